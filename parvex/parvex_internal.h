@@ -1,0 +1,127 @@
+// Internals of the shader argument reader: its module-level state, the
+// tokenizer, the two loaders, the search path and the platform calls.
+// Nothing outside parvex/ (and its tests) includes this header.
+#ifndef PARVEX_PARVEX_INTERNAL_H
+#define PARVEX_PARVEX_INTERNAL_H
+
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "parvex/parvex.h"
+
+// Copies of the held shader's texts.  Every copy stays at its address until
+// clear(), which the release calls; the first block is kept for the next
+// shader so that loading a shader of ordinary size allocates nothing.
+class TextStore {
+ public:
+  const char* copy(std::string_view text);
+  void clear();
+
+ private:
+  static constexpr std::size_t block_size = 8192;
+  struct Block {
+    std::unique_ptr<char[]> data;
+    std::size_t capacity;
+  };
+  std::vector<Block> blocks_;    // storage, oldest first
+  std::size_t block_used_ = 0;   // bytes taken in blocks_.back()
+};
+
+// The reader's whole module-level state: one instance for the process.
+struct ReaderState {
+  // Shader-held state, emptied by slc_release_shader().
+  std::deque<SHADER_ARG> arg_table;          // records 0..arg_count-1 in declaration order; records never move, and are reused by the next shader
+  int arg_count = 0;                         // records in use; 0 when no shader is held
+  const char* current_shader_name = nullptr; // in `texts`, or null when no shader is held
+  ArgType current_shader_type = ARG_TYPE_UNKNOWN;  // kind of the last loaded shader
+  std::FILE* slc_file = nullptr;             // open compiled shader text file, or null
+  void* shader_module = nullptr;             // loaded shader module, or null
+  TextStore texts;                           // names, spaces and string defaults of the held shader
+
+  // Tokenizer state: serves the one open text file, reset by slc_reset_tokenizer().
+  unsigned char slc_lookahead = 0;           // next unread character (stale once slc_at_end is set)
+  int slc_at_end = 0;                        // 1 once the last character has been consumed
+  std::string slc_pushback_text;             // pushed-back token; empty means the slot is empty
+  int slc_pushback_kind = 0;                 // kind of the pushed-back token
+
+  // Search state, kept across loads.
+  std::string user_search_path;              // set by slc_set_path()
+  bool has_user_search_path = false;         // false until the first slc_set_path()
+  std::string dynlib_error;                  // the dynamic loader's text for the last refused module
+};
+
+extern ReaderState slc_state;
+
+// The shader kind named by `word` ("surface", "light", ...); false for any other word.
+bool slc_kind_of_word(std::string_view word, ArgType& kind);
+
+// The record at position arg_count, zero-filled; the table grows when it is full.
+SHADER_ARG& slc_new_arg();
+
+// ---- Tokenizer ------------------------------------------------------------
+
+enum {
+  SLC_TOKEN_NONE = -1,    // end of input
+  SLC_TOKEN_WORD = 65,    // identifier
+  SLC_TOKEN_NUMBER = 49,  // number, unconverted
+  SLC_TOKEN_STRING = 34,  // text between double quotes
+};
+
+// Starts tokenizing the open text file `slc_state.slc_file` from its first character.
+void slc_reset_tokenizer();
+int slc_peek_char();
+int slc_get_char();
+int slc_skip_space();
+void slc_scan_word(std::string& text);
+// Delivers the next token's kind; its text goes to `text`, which is left
+// alone when the kind is SLC_TOKEN_NONE.
+int slc_get_token(std::string& text);
+// Pushes one token back; an empty text cannot be pushed back and is lost.
+void slc_unget_token(std::string_view text, int kind);
+
+// ---- Loaders --------------------------------------------------------------
+
+int slc_load_text(const char* path);
+// Loads the module file at `path` along search text `search` (null means ".")
+// into `*module`: 0 loaded, -5 file not found, -3 refused by the loader.
+int find_dso(const char* path, const char* search, void** module);
+int slc_load_dso(const char* path);
+
+// Locale-independent decimal conversions of a token's leading number; a text
+// that does not begin with one gives 0.
+float slc_text_to_float(std::string_view text);
+int slc_text_to_int(std::string_view text);
+
+// ---- Search path ----------------------------------------------------------
+
+enum {
+  SLC_FOUND_NONE = 0,
+  SLC_FOUND_MODULE = 1,
+  SLC_FOUND_TEXT = 2,
+};
+
+// Copies the next non-empty element of search text `rest` into `element`,
+// ending it in '/' or '\'.  Returns the rest after it, or null when no element
+// is left.
+const char* next_path_element(const char* rest, std::string& element);
+bool is_explicit_path(const char* name);
+int find_in_path(const char* name, const char* search, std::string& found);
+int find_shader_in_path(const char* module_name, const char* text_name,
+                        const char* search, std::string& found);
+
+// ---- Platform -------------------------------------------------------------
+
+bool platform_path_exists(const char* path);
+// The value of environment variable `name`, or null when it is not set.
+const char* platform_getenv(const char* name);
+// Loads a dynamic library; on failure gives null and fills `error` with the
+// loader's description.
+void* platform_load_library(const char* path, std::string& error);
+void* platform_find_symbol(void* library, const char* name);
+void platform_unload_library(void* library);
+
+#endif  // PARVEX_PARVEX_INTERNAL_H
