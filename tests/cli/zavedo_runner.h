@@ -1,0 +1,39 @@
+// Runs the built zavedo in a given directory with a controlled environment
+// and compares what it wrote, byte for byte, with expected text.
+#ifndef ZAVEDO_TESTS_ZAVEDO_RUNNER_H
+#define ZAVEDO_TESTS_ZAVEDO_RUNNER_H
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+struct RunResult {
+  int status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs zavedo with `args` in `directory`.  The environment holds only PATH,
+// LC_ALL=C, TZ=UTC and `env`.
+RunResult run_zavedo_in(const std::filesystem::path& directory, const std::vector<std::string>& args,
+                        const std::map<std::string, std::string>& env = {});
+
+// The four dialog-script files, in the order zavedo creates them.
+extern const char* const dialog_script_files[4];
+
+// Checks that the banner time line of every output file has the fixed shape
+// and is the same in all four, then gives the files' contents with that line
+// replaced by "# Generated: @TIME@".
+std::map<std::string, std::string> normalised_outputs(const std::filesystem::path& directory);
+
+// Byte comparison that reports the first differing offset and the lines
+// around it.
+::testing::AssertionResult same_bytes(const std::string& what, const std::string& expected, const std::string& actual);
+
+// The four-line banner with the normalised time line.
+extern const char* const normalised_banner;
+
+#endif  // ZAVEDO_TESTS_ZAVEDO_RUNNER_H
