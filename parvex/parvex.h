@@ -23,6 +23,14 @@
 
 #include <stdint.h>
 
+/* Marks the functions that the shared library exports; everything else in it
+   is built with hidden visibility. */
+#if defined(__GNUC__)
+#define PARVEX_API __attribute__((visibility("default")))
+#else
+#define PARVEX_API
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -107,38 +115,41 @@ typedef struct PARAM_INFO {
 
 /* Loads shader `name` (no extension; may hold a directory part).  0 on
    success, -1 on failure. */
-int slc_load_shader(const char *name);
+PARVEX_API int slc_load_shader(const char *name);
 
 /* Returns the reader to its empty state: frees the shader's texts, closes the
    text file, unloads the module.  Does nothing when nothing is held. */
-void slc_release_shader(void);
+PARVEX_API void slc_release_shader(void);
 
 /// The held shader's own name, or NULL when no shader is held.
-const char *slc_shader_name(void);
+PARVEX_API const char *slc_shader_name(void);
+/// Path of the file that the last slc_load_shader() found, also when loading it
+/// then failed; NULL when no file was found.  Valid until slc_release_shader().
+PARVEX_API const char *slc_found_path(void);
 /// The held shader's kind (ARG_TYPE_SURFACE to ARG_TYPE_IMAGER); 0 before the first load.
-ArgType slc_shader_type(void);
+PARVEX_API ArgType slc_shader_type(void);
 /// Number of arguments of the held shader; 0 when none is held.
-int slc_arg_count(void);
+PARVEX_API int slc_arg_count(void);
 /// Argument at `position`, counted from 1, or NULL outside 1..slc_arg_count().
-const SHADER_ARG *slc_arg_by_index(int position);
+PARVEX_API const SHADER_ARG *slc_arg_by_index(int position);
 /// First argument named exactly `name`, or NULL.
-const SHADER_ARG *slc_arg_by_name(const char *name);
+PARVEX_API const SHADER_ARG *slc_arg_by_name(const char *name);
 
 /// Display word of an ArgType value, or NULL outside 0..13.  Constant text.
-const char *slc_type_name(int type);
+PARVEX_API const char *slc_type_name(int type);
 /// Display word of an ArgStorage value, or NULL outside 0..6.  Constant text.
-const char *slc_storage_name(int storage);
+PARVEX_API const char *slc_storage_name(int storage);
 /// Display word of an ArgDetail value, or NULL outside 0..2.  Constant text.
-const char *slc_detail_name(int detail);
+PARVEX_API const char *slc_detail_name(int detail);
 /// The platform tag that shader module file names carry: "intelnt".
-const char *slc_arch_name(void);
+PARVEX_API const char *slc_arch_name(void);
 
 /* Sets the user search path, searched before ZARNSHADERS / SHADERS.  A leading
    '&' appends the rest of `path` to the current user path, without inserting
    a separator. */
-void slc_set_path(const char *path);
+PARVEX_API void slc_set_path(const char *path);
 /// The user search path, owned by the reader and valid until the next slc_set_path(); NULL when never set.
-const char *slc_get_path(void);
+PARVEX_API const char *slc_get_path(void);
 
 #ifdef __cplusplus
 }

@@ -37,6 +37,7 @@ struct ReaderState {
   std::deque<SHADER_ARG> arg_table;          // records 0..arg_count-1 in declaration order; records never move, and are reused by the next shader
   int arg_count = 0;                         // records in use; 0 when no shader is held
   const char* current_shader_name = nullptr; // in `texts`, or null when no shader is held
+  const char* found_path = nullptr;          // in `texts`: the file the last load found, or null
   ArgType current_shader_type = ARG_TYPE_UNKNOWN;  // kind of the last loaded shader
   std::FILE* slc_file = nullptr;             // open compiled shader text file, or null
   void* shader_module = nullptr;             // loaded shader module, or null

@@ -78,6 +78,7 @@ void slc_release_shader(void) {
   ReaderState& s = slc_state;
   s.arg_count = 0;
   s.current_shader_name = nullptr;
+  s.found_path = nullptr;
   s.texts.clear();
   if (s.slc_file != nullptr) {
     std::fclose(s.slc_file);
@@ -90,6 +91,8 @@ void slc_release_shader(void) {
 }
 
 const char* slc_shader_name(void) { return slc_state.current_shader_name; }
+
+const char* slc_found_path(void) { return slc_state.found_path; }
 
 ArgType slc_shader_type(void) { return slc_state.current_shader_type; }
 

@@ -116,6 +116,7 @@ int slc_load_shader(const char* name) {
   int where = find_shader_in_path(module_name.c_str(), text_name.c_str(), user_path, found);
   // The bare candidates were just tested; only the environment's directories remain.
   if (where == SLC_FOUND_NONE) where = find_along(module_name.c_str(), text_name.c_str(), environment_path, found);
+  if (where != SLC_FOUND_NONE) slc_state.found_path = slc_state.texts.copy(found);
   switch (where) {
     case SLC_FOUND_MODULE:
       return load_module(found);

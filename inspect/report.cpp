@@ -1,0 +1,195 @@
+#include "inspect/report.h"
+
+#include <string_view>
+
+#include "inspect/text_format.h"
+
+namespace {
+
+// A display word, or the number itself for a value that has none.
+std::string word_or_number(const char* word, int value) {
+  return word != nullptr ? std::string(word) : std::to_string(value);
+}
+
+// Number of floats in the default value of an argument of `type`; 0 for the
+// string and unknown types.
+int float_count(ArgType type) {
+  switch (type) {
+    case ARG_TYPE_FLOAT:
+      return 1;
+    case ARG_TYPE_POINT:
+    case ARG_TYPE_COLOR:
+    case ARG_TYPE_VECTOR:
+    case ARG_TYPE_NORMAL:
+      return 3;
+    case ARG_TYPE_MATRIX:
+      return 16;
+    default:
+      return 0;
+  }
+}
+
+bool has_value(const SHADER_ARG& arg) {
+  return arg.default_value != nullptr && (arg.arg_type == ARG_TYPE_STRING || float_count(arg.arg_type) > 0);
+}
+
+const char* default_text(const SHADER_ARG& arg) { return static_cast<const char*>(arg.default_value); }
+
+bool ends_with(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// ---- Text ------------------------------------------------------------------
+
+void append_text_default(std::string& out, const SHADER_ARG& arg) {
+  if (!has_value(arg)) {
+    out += (arg.flags & ARG_HAS_DEFAULT) != 0 ? ", default not read" : ", no default";
+    return;
+  }
+  out += ", default";
+  if (arg.arg_type == ARG_TYPE_STRING) {
+    out += ' ';
+    append_quoted(out, default_text(arg));
+    return;
+  }
+  for (int i = 0; i < float_count(arg.arg_type); ++i) out += ' ' + float_text(arg.values[i]);
+}
+
+void append_text_argument(std::string& out, const SHADER_ARG& arg) {
+  out += "    ";
+  out += arg.arg_name;
+  if (arg.array_length != 0) out += '[' + std::to_string(arg.array_length) + ']';
+  out += ": " + word_or_number(slc_storage_name(arg.storage), arg.storage);
+  out += ' ' + word_or_number(slc_detail_name(arg.detail), arg.detail);
+  out += ' ' + word_or_number(slc_type_name(arg.arg_type), arg.arg_type);
+  if (arg.space != nullptr) {
+    out += ", space ";
+    append_quoted(out, arg.space);
+  }
+  append_text_default(out, arg);
+  out += '\n';
+}
+
+// ---- JSON ------------------------------------------------------------------
+
+void append_key(std::string& out, const char* key) {
+  if (out.back() != '{') out += ',';
+  append_quoted(out, key);
+  out += ':';
+}
+
+void append_text_or_null(std::string& out, const char* text) {
+  if (text != nullptr) {
+    append_quoted(out, text);
+  } else {
+    out += "null";
+  }
+}
+
+// JSON has no infinities: the words of float_text() stand in for them, quoted.
+void append_json_float(std::string& out, float value) {
+  const std::string text = float_text(value);
+  if (text == "inf" || text == "-inf" || text == "nan") {
+    append_quoted(out, text);
+  } else {
+    out += text;
+  }
+}
+
+void append_json_default(std::string& out, const SHADER_ARG& arg) {
+  if (!has_value(arg)) {
+    out += "null";
+  } else if (arg.arg_type == ARG_TYPE_STRING) {
+    append_quoted(out, default_text(arg));
+  } else if (arg.arg_type == ARG_TYPE_FLOAT) {
+    append_json_float(out, arg.values[0]);
+  } else {
+    out += '[';
+    for (int i = 0; i < float_count(arg.arg_type); ++i) {
+      if (i > 0) out += ',';
+      append_json_float(out, arg.values[i]);
+    }
+    out += ']';
+  }
+}
+
+void append_json_word(std::string& out, const char* key, const char* word, int value) {
+  append_key(out, key);
+  if (word != nullptr) {
+    append_quoted(out, word);
+  } else {
+    out += std::to_string(value);
+  }
+}
+
+void append_json_argument(std::string& out, const SHADER_ARG& arg) {
+  out += '{';
+  append_key(out, "name");
+  append_quoted(out, arg.arg_name);
+  append_json_word(out, "type", slc_type_name(arg.arg_type), arg.arg_type);
+  append_json_word(out, "storage", slc_storage_name(arg.storage), arg.storage);
+  append_json_word(out, "detail", slc_detail_name(arg.detail), arg.detail);
+  append_key(out, "array_length");
+  out += std::to_string(arg.array_length);
+  append_key(out, "space");
+  append_text_or_null(out, arg.space);
+  append_key(out, "has_default");
+  out += (arg.flags & ARG_HAS_DEFAULT) != 0 ? "true" : "false";
+  append_key(out, "default");
+  append_json_default(out, arg);
+  out += '}';
+}
+
+}  // namespace
+
+const char* found_form(const std::string& shader_name) {
+  const char* found = slc_found_path();
+  if (found == nullptr) return nullptr;
+  const std::string module_name = shader_name + "." + slc_arch_name() + ".slc";
+  return ends_with(found, module_name) ? "module" : "text";
+}
+
+std::string text_report(const LoadOutcome& outcome, const std::vector<const SHADER_ARG*>& shown) {
+  if (!outcome.loaded) return "";
+  const std::string_view form = found_form(outcome.shader_name);
+  std::string out = outcome.request + ":\n";
+  out += "  kind: " + word_or_number(slc_type_name(slc_shader_type()), slc_shader_type()) + '\n';
+  out += std::string("  name: ") + slc_shader_name() + '\n';
+  out += std::string("  file: ") + slc_found_path() + '\n';
+  out += form == "module" ? "  form: shader module\n" : "  form: text file\n";
+  out += "  arguments: " + std::to_string(slc_arg_count()) + '\n';
+  for (const SHADER_ARG* arg : shown) append_text_argument(out, *arg);
+  return out;
+}
+
+std::string json_report(const LoadOutcome& outcome, const std::vector<const SHADER_ARG*>& shown) {
+  std::string out = "{";
+  append_key(out, "request");
+  append_quoted(out, outcome.request);
+  append_key(out, "loaded");
+  out += outcome.loaded ? "true" : "false";
+  append_key(out, "file");
+  append_text_or_null(out, slc_found_path());
+  append_key(out, "form");
+  append_text_or_null(out, found_form(outcome.shader_name));
+  if (outcome.loaded) {
+    append_json_word(out, "kind", slc_type_name(slc_shader_type()), slc_shader_type());
+    append_key(out, "name");
+    append_quoted(out, slc_shader_name());
+  } else {
+    out += ",\"kind\":null,\"name\":null";
+  }
+  append_key(out, "argument_count");
+  out += std::to_string(outcome.loaded ? slc_arg_count() : 0);
+  append_key(out, "arguments");
+  out += '[';
+  for (const SHADER_ARG* arg : shown) {
+    if (out.back() != '[') out += ',';
+    append_json_argument(out, *arg);
+  }
+  out += ']';
+  append_key(out, "messages");
+  append_quoted(out, outcome.messages);
+  out += "}\n";
+  return out;
+}
