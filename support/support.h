@@ -1,0 +1,13 @@
+/*
+ * The renderer support library: a scoped hash symbol table, a string pool, a
+ * dictionary of RenderMan parameter declarations, the standard RenderMan
+ * tokens, and 4x4 matrix and 3-vector math.  Include this one header to use
+ * any of it.
+ */
+#ifndef SUPPORT_SUPPORT_H
+#define SUPPORT_SUPPORT_H
+
+#include "ri_tokens.h"
+#include "symbol_table.h"
+
+#endif
