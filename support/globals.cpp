@@ -1,8 +1,15 @@
 // The library's module-level state, in one file so that the language fixes the
 // order of construction: C++ builds the objects of one translation unit in the
 // order of their definitions and destroys them in reverse.  The zero matrix
-// comes first (constant-initialised, before any dynamic initialisation).
+// comes first (constant-initialised, before any dynamic initialisation), then
+// the string pool.
 
 #include "matrix.h"
+#include "string_pool.h"
 
 constinit Matrix4 zero_matrix(0.0f);
+
+// 12289 is a prime, so keys spread over the chains whatever their common factors.
+SymbolTable string_pool(12289);
+StringBlock* string_blocks = nullptr;
+std::int32_t string_pool_bytes = 0;

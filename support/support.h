@@ -9,6 +9,7 @@
 
 #include "matrix.h"
 #include "ri_tokens.h"
+#include "string_pool.h"
 #include "symbol_table.h"
 
 #endif
