@@ -7,6 +7,7 @@
 #ifndef SUPPORT_SUPPORT_H
 #define SUPPORT_SUPPORT_H
 
+#include "declarations.h"
 #include "matrix.h"
 #include "ri_tokens.h"
 #include "string_pool.h"
