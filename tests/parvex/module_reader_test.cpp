@@ -1,4 +1,3 @@
-#include "parvex/parvex_internal.h"
 #include "reader_fixture.h"
 
 namespace {

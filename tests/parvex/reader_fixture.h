@@ -11,7 +11,13 @@
 #include <vector>
 
 #include "common/scratch_dir.h"
-#include "parvex/parvex.h"
+#include "parvex/parvex_internal.h"
+
+// Returns the reader's user search path to "never set", as in a new process.
+inline void forget_user_search_path() {
+  slc_state.user_search_path.clear();
+  slc_state.has_user_search_path = false;
+}
 
 class ReaderTest : public ::testing::Test {
  protected:
@@ -19,7 +25,10 @@ class ReaderTest : public ::testing::Test {
     unsetenv("ZARNSHADERS");
     unsetenv("SHADERS");
   }
-  void TearDown() override { slc_release_shader(); }
+  void TearDown() override {
+    slc_release_shader();
+    forget_user_search_path();
+  }
 
   // Loads shader `name` and returns the status; what the load wrote to
   // standard error goes to `errors`.

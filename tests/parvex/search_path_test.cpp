@@ -1,6 +1,5 @@
 #include <vector>
 
-#include "parvex/parvex_internal.h"
 #include "reader_fixture.h"
 
 namespace {
@@ -48,6 +47,7 @@ TEST(IsExplicitPath, DotSlashBackslashOrDrivePrefix) {
 }
 
 TEST(UserSearchPath, ReplacesOrAppendsWithoutSeparator) {
+  forget_user_search_path();
   EXPECT_EQ(slc_get_path(), nullptr);
   slc_set_path("&first");
   EXPECT_STREQ(slc_get_path(), "first");
@@ -57,6 +57,7 @@ TEST(UserSearchPath, ReplacesOrAppendsWithoutSeparator) {
   slc_set_path("/a");
   slc_set_path("&/b");
   EXPECT_STREQ(slc_get_path(), "/a/b");
+  forget_user_search_path();
 }
 
 class ShaderLookup : public ReaderTest {
@@ -84,7 +85,6 @@ TEST_F(ShaderLookup, CurrentDirectoryFirstThenUserPathThenEnvironment) {
   EXPECT_EQ(found_path_of("s"), "user/s.slc");
   write_marker("s.slc");
   EXPECT_EQ(found_path_of("s"), "./s.slc");
-  slc_set_path("");
 }
 
 TEST_F(ShaderLookup, ZarnshadersHidesShadersEvenWhenEmpty) {
