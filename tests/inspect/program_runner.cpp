@@ -1,0 +1,57 @@
+#include "program_runner.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "common/scratch_dir.h"
+
+namespace {
+
+std::vector<std::string> environment_of(const std::map<std::string, std::string>& env) {
+  std::map<std::string, std::string> all = {{"PATH", "/usr/bin:/bin"}, {"LC_ALL", "C"}, {"TZ", "UTC"}};
+  for (const auto& [key, value] : env) all[key] = value;
+  std::vector<std::string> entries;
+  for (const auto& [key, value] : all) entries.push_back(key + "=" + value);
+  return entries;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
+                       const std::filesystem::path& directory, const std::map<std::string, std::string>& env) {
+  std::string capture_pattern = (std::filesystem::temp_directory_path() / "parvex-capture-XXXXXX").string();
+  if (mkdtemp(capture_pattern.data()) == nullptr) return {};
+  const std::filesystem::path capture = capture_pattern;
+  const std::string out_path = (capture / "stdout").string();
+  const std::string err_path = (capture / "stderr").string();
+
+  std::vector<std::string> argv_texts = {program};
+  argv_texts.insert(argv_texts.end(), args.begin(), args.end());
+  std::vector<std::string> env_texts = environment_of(env);
+  std::vector<char*> argv = pointers_to(argv_texts);
+  std::vector<char*> envp = pointers_to(env_texts);
+
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(directory.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  ProgramRun run;
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  run.out = read_file(out_path);
+  run.err = read_file(err_path);
+  std::filesystem::remove_all(capture);
+  return run;
+}

@@ -1,0 +1,84 @@
+#!/bin/sh
+# Installs a finished build of the project into a temporary prefix, moves the
+# prefix elsewhere (the install must not depend on where it was made), and
+# checks it as a user of the package would:
+#   - libparvex.so carries its SONAME and exports only the public slc_ functions;
+#   - the C and the C++ consumer projects find the package with
+#     find_package(parvex CONFIG), link the shared and the static library, and
+#     print the arguments of two example shaders;
+#   - a C program builds with the flags of pkg-config (parvex.pc);
+#   - the installed zavedo and parvex run, and the manual pages are in place.
+#
+# Usage: check_install.sh BUILD_DIR
+# The work directory is removed on success and kept (and named) on failure.
+set -eu
+
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+examples=$(cd "$here/../../examples" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/parvex-package.XXXXXX")
+
+fail() {
+  echo "check_install: $*" >&2
+  exit 1
+}
+trap 'status=$?; if [ $status -ne 0 ]; then echo "check_install: failed, work directory kept: $work" >&2; fi' EXIT
+
+cmake --install "$build" --prefix "$work/staged" >/dev/null
+mv "$work/staged" "$work/prefix"
+prefix=$work/prefix
+
+pc_dir=$(dirname "$(find "$prefix" -name parvex.pc)")
+libdir=$(PKG_CONFIG_PATH=$pc_dir pkg-config --variable=libdir parvex)
+[ -f "$libdir/libparvex.so" ] || fail "pkg-config libdir $libdir holds no libparvex.so"
+[ -f "$libdir/libparvex.a" ] || fail "no libparvex.a in $libdir"
+[ -f "$prefix/include/parvex/parvex.h" ] || fail "no include/parvex/parvex.h"
+for page in zavedo parvex; do
+  [ -f "$prefix/share/man/man1/$page.1" ] || fail "no manual page $page.1"
+done
+
+soname=$(readelf -d "$libdir/libparvex.so" | sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
+[ "$soname" = "libparvex.so.1" ] || fail "SONAME is '$soname', not libparvex.so.1"
+exported=$(nm -D --defined-only "$libdir/libparvex.so" | awk '$2 != "A" { print $3 }' | sed 's/@.*//')
+strays=$(printf '%s\n' "$exported" | grep -v '^slc_' || true)
+[ -z "$strays" ] || fail "libparvex.so exports more than the slc_ functions: $strays"
+for function in slc_load_shader slc_release_shader slc_found_path slc_arg_by_index slc_set_path; do
+  printf '%s\n' "$exported" | grep -qx "$function" || fail "libparvex.so does not export $function"
+done
+
+# The consumers find the example shaders along the search path.
+run_consumer() {
+  ( cd "$work" && ZARNSHADERS=$examples "$@" plastic brushedmetal ) >"$work/output.txt" ||
+    fail "$* failed"
+  diff -u "$here/expected.txt" "$work/output.txt" || fail "$* printed other arguments"
+}
+
+for language in c cxx; do
+  for link in shared static; do
+    consumer=$work/consumer_$language-$link
+    cmake -S "$here/consumer_$language" -B "$consumer" -DCMAKE_PREFIX_PATH="$prefix" \
+      -DPARVEX_LINK=$link -DCMAKE_BUILD_TYPE=Release >/dev/null ||
+      fail "configuring the $language consumer ($link) failed"
+    cmake --build "$consumer" >/dev/null || fail "building the $language consumer ($link) failed"
+    run_consumer "$consumer/consumer_$language"
+  done
+done
+if readelf -d "$work/consumer_c-static/consumer_c" | grep -q 'libparvex\.so'; then
+  fail "the static consumer depends on libparvex.so"
+fi
+
+export PKG_CONFIG_PATH="$pc_dir"
+# shellcheck disable=SC2046  # the flags are meant to be split
+cc -std=c99 -Wall -Wextra -pedantic -Werror -o "$work/consumer_pc" "$here/consumer_c/main.c" \
+  $(pkg-config --cflags --libs parvex) || fail "building with pkg-config flags failed"
+run_consumer env LD_LIBRARY_PATH="$libdir" "$work/consumer_pc"
+
+"$prefix/bin/parvex" --version >/dev/null || fail "the installed parvex does not run"
+( cd "$work" && ZARNSHADERS=$examples "$prefix/bin/parvex" --json plastic >/dev/null ) ||
+  fail "the installed parvex cannot load an example"
+( cd "$work" && ZARNSHADERS=$examples "$prefix/bin/zavedo" plastic.slc >/dev/null ) ||
+  fail "the installed zavedo does not run"
+grep -q '^command {' "$work/RMshader.ds" || fail "the installed zavedo wrote no dialog script"
+
+rm -rf "$work"
+echo "check_install: the install in a moved prefix works for C, C++ and pkg-config consumers"
