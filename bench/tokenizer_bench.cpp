@@ -17,8 +17,8 @@ namespace {
 // Size of the sample: large against the stdio buffer, small against the page cache.
 constexpr std::size_t sample_bytes = 4 << 20;
 
-// Stream buffer of the text loader, so that both loops make the same reads.
-constexpr std::size_t stream_buffer = 1 << 16;
+// Stream buffer of the text loader, so that all loops make the same reads.
+char stream_buffer[sizeof slc_state.slc_stream_buffer];
 
 // Lines of compiled code like those of a shader's code sections: opcodes,
 // registers, globals, numbers, quoted space names and labels.
@@ -70,7 +70,7 @@ const std::string& sample_path() {
 
 std::FILE* open_sample() {
   std::FILE* file = std::fopen(sample_path().c_str(), "r");
-  if (file != nullptr) std::setvbuf(file, nullptr, _IOFBF, stream_buffer);
+  if (file != nullptr) std::setvbuf(file, stream_buffer, _IOFBF, sizeof stream_buffer);
   return file;
 }
 
@@ -92,6 +92,22 @@ void BM_Tokenizer(benchmark::State& state) {
   state.counters["tokens"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kAvgIterations);
 }
 
+// The path of code sections: tokens split the same way, no text kept.
+void BM_TokenizerSkipCode(benchmark::State& state) {
+  std::string text;
+  for (auto _ : state) {
+    slc_state.slc_file = open_sample();
+    if (slc_state.slc_file == nullptr) {
+      state.SkipWithError("cannot open the sample file");
+      return;
+    }
+    slc_reset_tokenizer();
+    benchmark::DoNotOptimize(slc_skip_to_declaration(text));
+    slc_release_shader();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(sample_bytes));
+}
+
 void BM_PlainGetcScan(benchmark::State& state) {
   for (auto _ : state) {
     std::FILE* file = open_sample();
@@ -108,6 +124,7 @@ void BM_PlainGetcScan(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Tokenizer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TokenizerSkipCode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainGetcScan)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""zavedo against the I/O floor on one shader library, run side by side.
+
+Generates (once) a library of 5,000 shaders over 8 search directories, runs
+zavedo once to learn its output sizes and as a warm-up of the page cache,
+warms up the floor, then runs the two interleaved, zavedo then floor, for
+--pairs pairs.  Prints the median over the pairs of zavedo's time divided by
+the floor's, for wall time and for CPU time, and the peak resident memory of
+each.  Goal: both ratios at most 1.3.
+"""
+
+import argparse
+import os
+import sys
+
+import benchlib
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    benchlib.add_program_options(parser)
+    parser.add_argument("--work", default="/tmp/zavedo-bench/e2e", help="where the corpus and the runs go")
+    parser.add_argument("--shaders", type=int, default=5000)
+    parser.add_argument("--dirs", type=int, default=8)
+    parser.add_argument("--pairs", type=int, default=7)
+    options = parser.parse_args()
+    if options.pairs < 5:
+        sys.exit("at least 5 pairs")
+
+    zavedo_path, floor_path = benchlib.take_program_options(options)
+    corpus = benchlib.make_corpus(os.path.join(options.work, "corpus"),
+                                  "--shaders", options.shaders, "--dirs", options.dirs)
+    cwd = benchlib.fresh_directory(os.path.join(options.work, "run"))
+    env = benchlib.environment(corpus.search_path)
+    zavedo = [zavedo_path] + corpus.arguments
+    stdout_copy = os.path.join(options.work, "zavedo.stdout")
+
+    benchlib.run(zavedo, cwd, env, stdout_copy)
+    floor = [floor_path, benchlib.output_counts(cwd, stdout_copy)] + corpus.arguments
+    benchlib.run(floor, cwd, env)
+
+    pairs = []
+    for _ in range(options.pairs):
+        pairs.append((benchlib.run(zavedo, cwd, env), benchlib.run(floor, cwd, env)))
+
+    wall_ratio = benchlib.median([z.wall / f.wall for z, f in pairs])
+    cpu_ratio = benchlib.median([z.cpu / f.cpu for z, f in pairs])
+    print("end to end: %d shaders over %d directories, %d pairs" % (options.shaders, options.dirs, options.pairs))
+    print("  wall time  zavedo / floor  %.2fx   (medians %.1f ms / %.1f ms)" % (
+        wall_ratio, 1e3 * benchlib.median([z.wall for z, _ in pairs]), 1e3 * benchlib.median([f.wall for _, f in pairs])))
+    print("  CPU time   zavedo / floor  %.2fx   (medians %.1f ms / %.1f ms)" % (
+        cpu_ratio, 1e3 * benchlib.median([z.cpu for z, _ in pairs]), 1e3 * benchlib.median([f.cpu for _, f in pairs])))
+    print("  peak RSS   zavedo %.1f MiB, floor %.1f MiB" % (
+        benchlib.mib(max(z.peak_kib for z, _ in pairs)), benchlib.mib(max(f.peak_kib for _, f in pairs))))
+    print("  goal: both ratios at most 1.30: %s" % ("met" if max(wall_ratio, cpu_ratio) <= 1.3 else "NOT met"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
