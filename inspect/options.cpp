@@ -1,31 +1,57 @@
 // The command line of parvex: options may stand anywhere before "--"; the
-// remaining words are shader names.
+// other words are shader names.
 #include <cstring>
 
 #include "inspect/inspect.h"
 
 namespace {
 
-// The value of an option that takes one: glued to it ("-pPATH",
-// "--param=NAME") or the next word.  False when there is none.
-bool option_value(const char* word, std::size_t option_length, int argc, char** argv, int& i,
-                  std::string& value) {
-  const char* rest = word + option_length;
-  const bool is_long = word[1] == '-';
-  if (is_long ? *rest == '=' : *rest != '\0') {
-    value = is_long ? rest + 1 : rest;
-    return true;
-  }
-  if (i + 1 >= argc) return false;
-  value = argv[++i];
-  return true;
+// An option that takes a value: "-p PATH" or "-pPATH", "--param NAME" or
+// "--param=NAME".
+struct ValueOption {
+  const char* name;
+  std::vector<std::string> InspectOptions::*values;
+};
+
+constexpr ValueOption value_options[] = {
+    {"-p", &InspectOptions::search_paths},
+    {"--param", &InspectOptions::params},
+};
+
+enum class Match { none, bare, glued };
+
+// How `word` gives option `name`: not at all, bare (the value is the next
+// word) or with its value glued on, after the name of a short option or
+// after '=' for a long one.
+Match match_option(const char* word, const char* name, std::string& glued) {
+  const std::size_t length = std::strlen(name);
+  if (std::strncmp(word, name, length) != 0) return Match::none;
+  const char* rest = word + length;
+  if (*rest == '\0') return Match::bare;
+  const bool is_long = name[1] == '-';
+  if (is_long && *rest != '=') return Match::none;
+  glued = is_long ? rest + 1 : rest;
+  return Match::glued;
 }
 
-bool starts_option(const char* word, const char* option) {
-  const std::size_t length = std::strlen(option);
-  if (std::strncmp(word, option, length) != 0) return false;
-  // Short options may carry their value glued on; long ones only after '='.
-  return word[1] != '-' || word[length] == '\0' || word[length] == '=';
+// Takes `argv[i]` when it is a value option, with its value; false when it
+// is none.  A missing value sets `problem`.
+bool take_value_option(int argc, char** argv, int& i, InspectOptions& options, std::string& problem) {
+  for (const ValueOption& option : value_options) {
+    std::string value;
+    const Match match = match_option(argv[i], option.name, value);
+    if (match == Match::none) continue;
+    if (match == Match::bare) {
+      if (i + 1 >= argc) {
+        problem = std::string("option '") + option.name + "' needs an argument";
+        return true;
+      }
+      value = argv[++i];
+    }
+    (options.*option.values).push_back(value);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -44,18 +70,10 @@ Command parse_options(int argc, char** argv, InspectOptions& options, std::strin
       return Command::version;
     } else if (std::strcmp(word, "--json") == 0) {
       options.json = true;
-    } else if (starts_option(word, "-p") || starts_option(word, "--param")) {
-      const bool is_path = word[1] == 'p';
-      std::string value;
-      if (!option_value(word, is_path ? 2 : 7, argc, argv, i, value)) {
-        problem = std::string("option '") + (is_path ? "-p" : "--param") + "' needs an argument";
-        return Command::usage_error;
-      }
-      (is_path ? options.search_paths : options.params).push_back(value);
-    } else {
+    } else if (!take_value_option(argc, argv, i, options, problem)) {
       problem = std::string("unknown option '") + word + "'";
-      return Command::usage_error;
     }
+    if (!problem.empty()) return Command::usage_error;
   }
   if (options.names.empty()) {
     problem = "no shader name given";
