@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "inspect/report.h"
 #include "inspect/stderr_capture.h"

@@ -151,12 +151,13 @@ const char* found_form(const std::string& shader_name) {
 
 std::string text_report(const LoadOutcome& outcome, const std::vector<const SHADER_ARG*>& shown) {
   if (!outcome.loaded) return "";
-  const std::string_view form = found_form(outcome.shader_name);
+  const char* form = found_form(outcome.shader_name);
+  const bool is_module = form != nullptr && std::string_view(form) == "module";
   std::string out = outcome.request + ":\n";
   out += "  kind: " + word_or_number(slc_type_name(slc_shader_type()), slc_shader_type()) + '\n';
   out += std::string("  name: ") + slc_shader_name() + '\n';
   out += std::string("  file: ") + slc_found_path() + '\n';
-  out += form == "module" ? "  form: shader module\n" : "  form: text file\n";
+  out += is_module ? "  form: shader module\n" : "  form: text file\n";
   out += "  arguments: " + std::to_string(slc_arg_count()) + '\n';
   for (const SHADER_ARG* arg : shown) append_text_argument(out, *arg);
   return out;
