@@ -48,6 +48,7 @@ struct ReaderState {
   int slc_at_end = 0;                        // 1 once the last character has been consumed
   std::string slc_pushback_text;             // pushed-back token; empty means the slot is empty
   int slc_pushback_kind = 0;                 // kind of the pushed-back token
+  char slc_stream_buffer[1 << 16];           // stream buffer of slc_file: large reads for long code sections
 
   // Search state, kept across loads.
   std::string user_search_path;              // set by slc_set_path()
@@ -83,6 +84,11 @@ void slc_scan_word(std::string& text);
 int slc_get_token(std::string& text);
 // Pushes one token back; an empty text cannot be pushed back and is lost.
 void slc_unget_token(std::string_view text, int kind);
+// Reads tokens as slc_get_token() does, but keeps no text, up to the first
+// whose text is "param" or "oparam": gives its kind, with its text in `text`.
+// SLC_TOKEN_NONE when the input ends first, at a token that sets slc_at_end
+// or at a read that finds none.  Skips code sections.
+int slc_skip_to_declaration(std::string& text);
 
 // ---- Loaders --------------------------------------------------------------
 

@@ -30,7 +30,8 @@ struct Token {
     kind = slc_get_token(text);
     if (kind == SLC_TOKEN_NONE) text.clear();
   }
-  bool is(const char* word) const { return text == word; }
+  // Length first: most tokens of a code section are no keyword and differ in it.
+  bool is(std::string_view word) const { return std::string_view(text) == word; }
   bool is_declaration_keyword() const { return is("param") || is("oparam"); }
   float number() const { return slc_text_to_float(text); }
 };
@@ -207,10 +208,8 @@ void read_body(Token& token) {
     if (at_end()) return;
     const ArgDetail detail = read_detail(token);
     if (is_code_section(token)) {
-      do {
-        token.read();
-      } while (!token.is_declaration_keyword() && !at_end());
-      if (!token.is_declaration_keyword()) return;
+      token.kind = slc_skip_to_declaration(token.text);
+      if (token.kind == SLC_TOKEN_NONE) return;
       continue;
     }
     read_declaration(token, detail);
@@ -223,8 +222,9 @@ int slc_load_text(const char* path) {
   ReaderState& s = slc_state;
   s.slc_file = std::fopen(path, "r");
   if (s.slc_file == nullptr) return -1;
-  // Large reads: code sections can be megabytes long.
-  std::setvbuf(s.slc_file, nullptr, _IOFBF, 1 << 16);
+  // Large reads: code sections can be megabytes long.  The buffer must be
+  // given: without one the stream sizes its own by the file system's block.
+  std::setvbuf(s.slc_file, s.slc_stream_buffer, _IOFBF, sizeof s.slc_stream_buffer);
   slc_reset_tokenizer();
 
   Token token;

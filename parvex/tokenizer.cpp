@@ -2,66 +2,203 @@
 // strings and single characters, with one character of lookahead and one
 // token of push-back.  Character classes are fixed ASCII sets, never the
 // locale's.
+//
+// Code sections of megabytes are skipped token by token, so the scans are the
+// reader's inner loop.  Each scan is written once and fed to a sink: the text
+// sink builds the token's text, the keyword sink keeps only what is needed to
+// tell the declaration keywords, so that skipping splits the file exactly as
+// reading does.
+#include <array>
+#include <cstring>
+
 #include "parvex/parvex_internal.h"
 
 namespace {
 
-bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_word_char(int c) { return is_letter(c) || is_digit(c) || c == '_'; }
-bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n'; }
+// Character classes, one bit each, looked up by byte value.
+enum : unsigned char {
+  LETTER = 1,
+  DIGIT = 2,
+  UNDERSCORE = 4,
+  BLANK = 8,        // space, horizontal tab, line feed; not carriage return
+  STRING_END = 16,  // double quote, line feed, carriage return
+};
+
+constexpr std::array<unsigned char, 256> make_classes() {
+  std::array<unsigned char, 256> classes{};
+  for (int c = 'A'; c <= 'Z'; ++c) classes[c] |= LETTER;
+  for (int c = 'a'; c <= 'z'; ++c) classes[c] |= LETTER;
+  for (int c = '0'; c <= '9'; ++c) classes[c] |= DIGIT;
+  classes['_'] |= UNDERSCORE;
+  classes[' '] |= BLANK;
+  classes['\t'] |= BLANK;
+  classes['\n'] |= BLANK | STRING_END;
+  classes['"'] |= STRING_END;
+  classes['\r'] |= STRING_END;
+  return classes;
+}
+
+constexpr std::array<unsigned char, 256> classes = make_classes();
+
+inline bool is_in(int c, unsigned char class_bits) { return (classes[static_cast<unsigned char>(c)] & class_bits) != 0; }
+inline bool is_letter(int c) { return is_in(c, LETTER); }
+inline bool is_digit(int c) { return is_in(c, DIGIT); }
+inline bool is_blank(int c) { return is_in(c, BLANK); }
+inline bool ends_string(int c) { return is_in(c, STRING_END); }
+
+// The classes that take_while() scans, as types of their own so that each
+// scan is compiled with its test inline.
+constexpr auto in_word = [](int c) { return is_in(c, LETTER | DIGIT | UNDERSCORE); };
+constexpr auto in_digits = [](int c) { return is_in(c, DIGIT); };
+constexpr auto in_string = [](int c) { return !is_in(c, STRING_END); };
+
+// Builds the token's text.
+struct TextSink {
+  std::string& text;
+  void put(int c) { text.push_back(static_cast<char>(c)); }
+};
+
+// Keeps the first characters of a token, enough to tell whether its text is
+// "param" or "oparam", and its length.
+struct KeywordSink {
+  char head[6];
+  std::size_t length = 0;
+
+  void put(int c) {
+    if (length < sizeof head) head[length] = static_cast<char>(c);
+    ++length;
+  }
+  bool is_declaration_keyword() const {
+    return (length == 5 && std::memcmp(head, "param", 5) == 0) || (length == 6 && std::memcmp(head, "oparam", 6) == 0);
+  }
+};
+
+// The character after a carriage return: a line feed that directly follows
+// it stands for the pair, anything else is read again next time.
+int after_carriage_return(std::FILE* file) {
+  const int next = getc_unlocked(file);
+  if (next == '\n') return next;
+  if (next != EOF) std::ungetc(next, file);
+  return '\r';
+}
 
 // The next character of the file, a carriage return directly followed by a
 // line feed read as that line feed, so that files written with CR LF line ends
 // read like any other.  EOF at the end of the file and on a read error: both
 // end the input.
-int read_char(std::FILE* file) {
+inline int read_char(std::FILE* file) {
   if (file == nullptr) return EOF;
   const int c = getc_unlocked(file);
-  if (c != '\r') return c;
-  const int next = getc_unlocked(file);
-  if (next == '\n') return next;
-  if (next != EOF) std::ungetc(next, file);
-  return c;
+  return c != '\r' ? c : after_carriage_return(file);
 }
 
-// Consumes the lookahead and appends it to `text`.
-void take(std::string& text) { text.push_back(static_cast<char>(slc_get_char())); }
-
-bool more_of(bool (*in_class)(int)) {
-  return !slc_state.slc_at_end && in_class(slc_state.slc_lookahead);
+// Consumes the lookahead: the file's next character takes its place or, at
+// the end of the file, slc_at_end is set and the lookahead stays as it was.
+inline void advance(ReaderState& s) {
+  const int next = read_char(s.slc_file);
+  if (next == EOF) {
+    s.slc_at_end = 1;
+  } else {
+    s.slc_lookahead = static_cast<unsigned char>(next);
+  }
 }
 
-bool lookahead_is(int c) { return !slc_state.slc_at_end && slc_state.slc_lookahead == c; }
+// Consumes the lookahead and puts it into `sink`.
+template <typename Sink>
+void take(ReaderState& s, Sink& sink) {
+  sink.put(s.slc_lookahead);
+  advance(s);
+}
 
-void take_digits(std::string& text) {
-  while (more_of(is_digit)) take(text);
+// Consumes the lookahead and every following character of `in_class`, putting
+// them into `sink`.  Expects the input not to be at its end.  Works on local
+// copies of the lookahead and the stream, written back once at the end.
+template <typename Sink, typename InClass>
+inline void take_while(ReaderState& s, Sink& sink, InClass in_class) {
+  std::FILE* const file = s.slc_file;
+  int c = s.slc_lookahead;
+  for (;;) {
+    sink.put(c);
+    const int next = read_char(file);
+    if (next == EOF) {
+      s.slc_at_end = 1;
+      break;
+    }
+    c = next;
+    if (!in_class(c)) break;
+  }
+  s.slc_lookahead = static_cast<unsigned char>(c);
+}
+
+// Consumes blanks; -1 as soon as the end of the input is reached doing so.
+inline int skip_blanks(ReaderState& s) {
+  if (!is_blank(s.slc_lookahead)) return 0;
+  std::FILE* const file = s.slc_file;
+  int c;
+  do {
+    const int next = read_char(file);
+    if (next == EOF) {
+      s.slc_at_end = 1;
+      return -1;
+    }
+    c = next;
+    s.slc_lookahead = static_cast<unsigned char>(c);
+  } while (is_blank(c));
+  return 0;
+}
+
+bool lookahead_is(const ReaderState& s, int c) { return !s.slc_at_end && s.slc_lookahead == c; }
+
+template <typename Sink>
+void take_digits(ReaderState& s, Sink& sink) {
+  if (!s.slc_at_end && is_digit(s.slc_lookahead)) take_while(s, sink, in_digits);
 }
 
 // A number's shape only: [-] digits [. digits] [(E|e) [+|-] digits], every
 // part after the first character possibly empty.
-void scan_number(std::string& text) {
-  if (slc_state.slc_lookahead == '-') take(text);
-  take_digits(text);
-  if (lookahead_is('.')) {
-    take(text);
-    take_digits(text);
+template <typename Sink>
+void scan_number(ReaderState& s, Sink& sink) {
+  if (s.slc_lookahead == '-') take(s, sink);
+  take_digits(s, sink);
+  if (lookahead_is(s, '.')) {
+    take(s, sink);
+    take_digits(s, sink);
   }
-  if (lookahead_is('E') || lookahead_is('e')) {
-    take(text);
-    if (lookahead_is('-') || lookahead_is('+')) take(text);
-    take_digits(text);
+  if (lookahead_is(s, 'E') || lookahead_is(s, 'e')) {
+    take(s, sink);
+    if (lookahead_is(s, '-') || lookahead_is(s, '+')) take(s, sink);
+    take_digits(s, sink);
   }
 }
 
-bool ends_string(int c) { return c == '"' || c == '\n' || c == '\r'; }
-
 // The characters between a double quote and the next double quote or line
 // end; the closing character is consumed but not kept.  No escapes.
-void scan_string(std::string& text) {
-  slc_get_char();
-  while (!slc_state.slc_at_end && !ends_string(slc_state.slc_lookahead)) take(text);
-  if (!slc_state.slc_at_end) slc_get_char();
+template <typename Sink>
+void scan_string(ReaderState& s, Sink& sink) {
+  advance(s);
+  if (!s.slc_at_end && !ends_string(s.slc_lookahead)) take_while(s, sink, in_string);
+  if (!s.slc_at_end) advance(s);
+}
+
+// Scans the token at the lookahead, which is no blank, into `sink` and
+// returns its kind.  Expects the input not to be at its end.
+template <typename Sink>
+inline int scan_token(ReaderState& s, Sink& sink) {
+  const int c = s.slc_lookahead;
+  if (is_letter(c) || c == '_') {
+    take_while(s, sink, in_word);
+    return SLC_TOKEN_WORD;
+  }
+  if (is_digit(c) || c == '-' || c == '.') {
+    scan_number(s, sink);
+    return SLC_TOKEN_NUMBER;
+  }
+  if (c == '"') {
+    scan_string(s, sink);
+    return SLC_TOKEN_STRING;
+  }
+  take(s, sink);
+  return c;
 }
 
 }  // namespace
@@ -80,27 +217,16 @@ int slc_peek_char() { return slc_state.slc_lookahead; }
 int slc_get_char() {
   ReaderState& s = slc_state;
   const int consumed = s.slc_lookahead;
-  const int next = read_char(s.slc_file);
-  if (next == EOF) {
-    s.slc_at_end = 1;
-  } else {
-    s.slc_lookahead = static_cast<unsigned char>(next);
-  }
+  advance(s);
   return consumed;
 }
 
-int slc_skip_space() {
-  while (is_blank(slc_state.slc_lookahead)) {
-    slc_get_char();
-    if (slc_state.slc_at_end) return -1;
-  }
-  return 0;
-}
+int slc_skip_space() { return skip_blanks(slc_state); }
 
 void slc_scan_word(std::string& text) {
   text.clear();
-  take(text);
-  while (more_of(is_word_char)) take(text);
+  TextSink sink{text};
+  take_while(slc_state, sink, in_word);
 }
 
 void slc_unget_token(std::string_view text, int kind) {
@@ -115,21 +241,27 @@ int slc_get_token(std::string& text) {
     s.slc_pushback_text.clear();
     return s.slc_pushback_kind;
   }
-  if (s.slc_at_end || slc_skip_space() == -1) return SLC_TOKEN_NONE;
-  const int c = s.slc_lookahead;
-  if (is_letter(c) || c == '_') {
-    slc_scan_word(text);
-    return SLC_TOKEN_WORD;
-  }
+  if (s.slc_at_end || skip_blanks(s) == -1) return SLC_TOKEN_NONE;
   text.clear();
-  if (is_digit(c) || c == '-' || c == '.') {
-    scan_number(text);
-    return SLC_TOKEN_NUMBER;
+  TextSink sink{text};
+  return scan_token(s, sink);
+}
+
+int slc_skip_to_declaration(std::string& text) {
+  ReaderState& s = slc_state;
+  for (;;) {
+    if (!s.slc_pushback_text.empty()) {
+      const int kind = slc_get_token(text);
+      if (text == "param" || text == "oparam") return kind;
+    } else {
+      if (s.slc_at_end || skip_blanks(s) == -1) return SLC_TOKEN_NONE;
+      KeywordSink sink;
+      const int kind = scan_token(s, sink);
+      if (sink.is_declaration_keyword()) {
+        text.assign(sink.head, sink.length);
+        return kind;
+      }
+    }
+    if (s.slc_at_end) return SLC_TOKEN_NONE;
   }
-  if (c == '"') {
-    scan_string(text);
-    return SLC_TOKEN_STRING;
-  }
-  take(text);
-  return c;
 }

@@ -1,8 +1,44 @@
 #include "tool/dialog_script.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "parvex/parvex.h"
 
 namespace {
+
+// Room for one float in the form of "%f": a sign, 39 digits, the point and
+// six decimals.
+constexpr std::size_t fixed_width = 48;
+
+// Writes `value`, widened to double, as "%f" does.  std::to_chars in fixed
+// notation with precision 6 is defined to give printf's text in the C locale,
+// byte for byte, and does so without printf's multi-precision arithmetic,
+// which was the largest single cost of writing dialog scripts.
+char* put_fixed(char* out, float value) {
+  return std::to_chars(out, out + fixed_width, static_cast<double>(value), std::chars_format::fixed, 6).ptr;
+}
+
+char* put_text(char* out, const char* text) {
+  const std::size_t length = std::strlen(text);
+  std::memcpy(out, text, length);
+  return out + length;
+}
+
+// Writes "\t\tdefault { ", the first `count` values and " }\n".  The values
+// are separated by one blank, or, with `blank_after_each`, each is followed
+// by one, so that two blanks stand before the closing brace.
+void write_default_line(std::FILE* out, const float* values, int count, bool blank_after_each) {
+  char line[32 + 16 * (fixed_width + 1)];
+  char* end = put_text(line, "\t\tdefault { ");
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && !blank_after_each) *end++ = ' ';
+    end = put_fixed(end, values[i]);
+    if (blank_after_each) *end++ = ' ';
+  }
+  end = put_text(end, " }\n");
+  std::fwrite(line, 1, static_cast<std::size_t>(end - line), out);
+}
 
 std::FILE* output_for_kind(ArgType kind, const DialogOutputs& outputs) {
   switch (kind) {
@@ -41,13 +77,13 @@ void write_header(std::FILE* out, const char* shader_name) {
 }
 
 void write_three_floats(std::FILE* out, const SHADER_ARG& arg) {
-  std::fprintf(out, "\t\tsize    3\n\t\tdefault { %f %f %f }\n", arg.values[0], arg.values[1], arg.values[2]);
+  std::fputs("\t\tsize    3\n", out);
+  write_default_line(out, arg.values, 3, false);
 }
 
 void write_matrix(std::FILE* out, const SHADER_ARG& arg) {
-  std::fputs("\t\ttype    float\n\t\tsize    16\n\t\tdefault { ", out);
-  for (float value : arg.values) std::fprintf(out, "%f ", value);
-  std::fputs(" }\n", out);
+  std::fputs("\t\ttype    float\n\t\tsize    16\n", out);
+  write_default_line(out, arg.values, 16, true);
 }
 
 // The type, size and default lines; a type without a Houdini counterpart gets none.
@@ -64,7 +100,8 @@ void write_value_lines(std::FILE* out, const SHADER_ARG& arg) {
       write_three_floats(out, arg);
       break;
     case ARG_TYPE_FLOAT:
-      std::fprintf(out, "\t\ttype    %s\n\t\tdefault { %f }\n", type_word(arg.arg_type), arg.values[0]);
+      std::fprintf(out, "\t\ttype    %s\n", type_word(arg.arg_type));
+      write_default_line(out, arg.values, 1, false);
       break;
     case ARG_TYPE_STRING: {
       const char* text = static_cast<const char*>(arg.default_value);

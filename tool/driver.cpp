@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "tool/dialog_script.h"
 
@@ -10,11 +11,17 @@ namespace {
 
 constexpr const char* contact_address = "zavedo-dev@zavedo.org";
 
+// Stream buffer of each output file.  Dialog scripts run to megabytes; a
+// stream given no buffer sizes its own by the file system's block (4 KiB
+// here) and makes sixteen times the writes.
+constexpr std::size_t output_buffer_size = 1 << 16;
+
 // One dialog-script file of the run and the first error met on it.
 struct OutputFile {
   const char* name;
   std::FILE* file = nullptr;
   int error = 0;  // errno of the first failed write, flush or close; 0 while none
+  std::unique_ptr<char[]> buffer = nullptr;  // stream buffer of `file`, freed after it is closed
 };
 
 // The four outputs in the order in which they are created, written and closed.
@@ -41,6 +48,8 @@ bool open_output(OutputFile& output) {
     report_open_failure(output.name);
     return false;
   }
+  output.buffer = std::make_unique<char[]>(output_buffer_size);
+  std::setvbuf(output.file, output.buffer.get(), _IOFBF, output_buffer_size);
   return true;
 }
 
