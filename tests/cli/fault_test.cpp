@@ -17,7 +17,7 @@ class Faults : public ::testing::Test {
 TEST_F(Faults, OutputThatCannotBeCreatedStopsBeforeAnyShader) {
   write_file("s.slc", "surface s\n");
   fs::create_directory("RMlight.ds");
-  const RunResult result = run_zavedo_in(work.path(), {"s.slc"});
+  const ProgramRun result = run_zavedo_in(work.path(), {"s.slc"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "zavedo: cannot create RMlight.ds: Is a directory\n");
@@ -26,7 +26,7 @@ TEST_F(Faults, OutputThatCannotBeCreatedStopsBeforeAnyShader) {
 
 TEST_F(Faults, UnwritableDirectoryIsReported) {
   // Nothing can be created in /proc, whoever runs the test.
-  const RunResult result = run_zavedo_in("/proc", {"s.slc"});
+  const ProgramRun result = run_zavedo_in("/proc", {"s.slc"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err.rfind("zavedo: cannot create RMatmosphere.ds: ", 0), 0u) << result.err;
@@ -35,7 +35,7 @@ TEST_F(Faults, UnwritableDirectoryIsReported) {
 TEST_F(Faults, WriteErrorIsReportedAndSetsTheStatus) {
   write_file("s.slc", "surface s\nparam float Kd 1\n");
   fs::create_symlink("/dev/full", "RMshader.ds");
-  const RunResult result = run_zavedo_in(work.path(), {"s.slc"});
+  const ProgramRun result = run_zavedo_in(work.path(), {"s.slc"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "Processing shader = s (surface)\n");
   EXPECT_EQ(result.err, "zavedo: error writing RMshader.ds: No space left on device\n");
@@ -48,7 +48,7 @@ TEST_F(Faults, HundredThousandArgumentsAreAllWritten) {
   shader << "surface many\n";
   for (int i = 0; i < 100000; ++i) shader << "param float p" << i << ' ' << i << '\n';
   shader.close();
-  const RunResult result = run_zavedo_in(work.path(), {"many.slc"});
+  const ProgramRun result = run_zavedo_in(work.path(), {"many.slc"});
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string script = read_file("RMshader.ds");
   std::size_t parms = 0;
@@ -63,7 +63,7 @@ TEST_F(Faults, LongNamesAreNeverCut) {
   const std::string long_name(10000, 'n');
   write_file("s.slc", "surface " + long_name + "\nparam string " + long_name + " \"" + long_name + "\"\n");
   const std::string long_argument = std::string(10000, 'x') + ".slc";
-  const RunResult result = run_zavedo_in(work.path(), {"s.slc", long_argument});
+  const ProgramRun result = run_zavedo_in(work.path(), {"s.slc", long_argument});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "Processing shader = s (surface)\nProcessing shader = " + std::string(10000, 'x') + " (unknown)\n");
   EXPECT_NE(read_file("RMshader.ds").find("\t\tname    " + long_name + "\n\t\toption  " + long_name + "\n"),
@@ -79,7 +79,7 @@ TEST_F(Faults, HugeCodeSectionIsSkippedToTheDeclarationAfterIt) {
     for (std::size_t written = 0; written < ZAVEDO_BIG_INPUT_BYTES; written += line.size()) shader << line;
     shader << "param varying float z 2\n";
   }
-  const RunResult result = run_zavedo_in(work.path(), {"big.slc"});
+  const ProgramRun result = run_zavedo_in(work.path(), {"big.slc"});
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string script = read_file("RMshader.ds");
   EXPECT_NE(script.find("\t\tname    a\n"), std::string::npos);

@@ -73,7 +73,7 @@ TEST_P(Golden, OutputMatches) {
   prepare(case_dir);
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(::testing::Message() << "run " << run);
-    const RunResult result = run_zavedo_in(work.path(), lines_of(case_dir / "args"), environment_of(case_dir));
+    const ProgramRun result = run_zavedo_in(work.path(), lines_of(case_dir / "args"), environment_of(case_dir));
     const std::vector<std::string> status = lines_of(expected / "status");
     EXPECT_EQ(result.status, status.empty() ? 0 : std::stoi(status[0]));
     EXPECT_TRUE(same_bytes("stdout", expected_text(expected / "stdout", ""), result.out));

@@ -1,9 +1,5 @@
 #include "cli/zavedo_runner.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <regex>
 
 #include "common/scratch_dir.h"
@@ -15,56 +11,6 @@ const char* const normalised_banner =
     "# by zarnds. Contact zavedo-dev@zavedo.org\n"
     "# Generated: @TIME@\n"
     "\n";
-
-namespace {
-
-std::vector<std::string> environment_of(const std::map<std::string, std::string>& env) {
-  std::map<std::string, std::string> all = {{"PATH", "/usr/bin:/bin"}, {"LC_ALL", "C"}, {"TZ", "UTC"}};
-  for (const auto& [key, value] : env) all[key] = value;
-  std::vector<std::string> entries;
-  for (const auto& [key, value] : all) entries.push_back(key + "=" + value);
-  return entries;
-}
-
-std::vector<char*> pointers_to(std::vector<std::string>& texts) {
-  std::vector<char*> pointers;
-  for (std::string& text : texts) pointers.push_back(text.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-}  // namespace
-
-RunResult run_zavedo_in(const std::filesystem::path& directory, const std::vector<std::string>& args,
-                        const std::map<std::string, std::string>& env) {
-  const std::filesystem::path capture = std::filesystem::temp_directory_path() /
-                                        ("zavedo-capture-" + std::to_string(getpid()));
-  std::filesystem::create_directories(capture);
-  const std::string out_path = (capture / "stdout").string();
-  const std::string err_path = (capture / "stderr").string();
-
-  std::vector<std::string> argv_texts = {ZAVEDO_BINARY};
-  argv_texts.insert(argv_texts.end(), args.begin(), args.end());
-  std::vector<std::string> env_texts = environment_of(env);
-  std::vector<char*> argv = pointers_to(argv_texts);
-  std::vector<char*> envp = pointers_to(env_texts);
-
-  const pid_t child = fork();
-  if (child == 0) {
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(directory.c_str()) != 0) _exit(126);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  RunResult result;
-  int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  result.out = read_file(out_path);
-  result.err = read_file(err_path);
-  std::filesystem::remove_all(capture);
-  return result;
-}
 
 std::map<std::string, std::string> normalised_outputs(const std::filesystem::path& directory) {
   static const std::regex time_line(

@@ -10,16 +10,14 @@
 #include <string>
 #include <vector>
 
-struct RunResult {
-  int status = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error
-};
+#include "common/program_runner.h"
 
 // Runs zavedo with `args` in `directory`.  The environment holds only PATH,
 // LC_ALL=C, TZ=UTC and `env`.
-RunResult run_zavedo_in(const std::filesystem::path& directory, const std::vector<std::string>& args,
-                        const std::map<std::string, std::string>& env = {});
+inline ProgramRun run_zavedo_in(const std::filesystem::path& directory, const std::vector<std::string>& args,
+                                const std::map<std::string, std::string>& env = {}) {
+  return run_program(ZAVEDO_BINARY, args, directory, env);
+}
 
 // The four dialog-script files, in the order zavedo creates them.
 extern const char* const dialog_script_files[4];

@@ -1,4 +1,4 @@
-#include "program_runner.h"
+#include "common/program_runner.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

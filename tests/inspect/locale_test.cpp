@@ -12,7 +12,7 @@
 
 #include "common/scratch_dir.h"
 #include "parvex/parvex.h"
-#include "program_runner.h"
+#include "common/program_runner.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "common/scratch_dir.h"
-#include "program_runner.h"
+#include "common/program_runner.h"
 
 namespace {
 
