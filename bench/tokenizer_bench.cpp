@@ -17,8 +17,8 @@ namespace {
 // Size of the sample: large against the stdio buffer, small against the page cache.
 constexpr std::size_t sample_bytes = 4 << 20;
 
-// Stream buffer of the text loader, so that all loops make the same reads.
-char stream_buffer[sizeof slc_state.slc_stream_buffer];
+// Stream buffer of the plain scan: the reads of the tokenizer's own blocks.
+char stream_buffer[sizeof slc_state.slc_input];
 
 // Lines of compiled code like those of a shader's code sections: opcodes,
 // registers, globals, numbers, quoted space names and labels.
@@ -68,7 +68,15 @@ const std::string& sample_path() {
   return sample.path;
 }
 
-std::FILE* open_sample() {
+// The sample as the text loader opens a shader: the tokenizer reads blocks of
+// its own, so the stream has no buffer.
+std::FILE* open_sample_for_tokenizer() {
+  std::FILE* file = std::fopen(sample_path().c_str(), "r");
+  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
+std::FILE* open_sample_for_scan() {
   std::FILE* file = std::fopen(sample_path().c_str(), "r");
   if (file != nullptr) std::setvbuf(file, stream_buffer, _IOFBF, sizeof stream_buffer);
   return file;
@@ -78,7 +86,7 @@ void BM_Tokenizer(benchmark::State& state) {
   std::int64_t tokens = 0;
   std::string text;
   for (auto _ : state) {
-    slc_state.slc_file = open_sample();
+    slc_state.slc_file = open_sample_for_tokenizer();
     if (slc_state.slc_file == nullptr) {
       state.SkipWithError("cannot open the sample file");
       return;
@@ -96,7 +104,7 @@ void BM_Tokenizer(benchmark::State& state) {
 void BM_TokenizerSkipCode(benchmark::State& state) {
   std::string text;
   for (auto _ : state) {
-    slc_state.slc_file = open_sample();
+    slc_state.slc_file = open_sample_for_tokenizer();
     if (slc_state.slc_file == nullptr) {
       state.SkipWithError("cannot open the sample file");
       return;
@@ -110,7 +118,7 @@ void BM_TokenizerSkipCode(benchmark::State& state) {
 
 void BM_PlainGetcScan(benchmark::State& state) {
   for (auto _ : state) {
-    std::FILE* file = open_sample();
+    std::FILE* file = open_sample_for_scan();
     if (file == nullptr) {
       state.SkipWithError("cannot open the sample file");
       return;

@@ -48,7 +48,9 @@ struct ReaderState {
   int slc_at_end = 0;                        // 1 once the last character has been consumed
   std::string slc_pushback_text;             // pushed-back token; empty means the slot is empty
   int slc_pushback_kind = 0;                 // kind of the pushed-back token
-  char slc_stream_buffer[1 << 16];           // stream buffer of slc_file: large reads for long code sections
+  unsigned char slc_input[1 << 16];          // block of slc_file read ahead: large reads for long code sections
+  const unsigned char* slc_input_next = nullptr;  // next unread byte of slc_input
+  const unsigned char* slc_input_end = nullptr;   // end of the bytes read into slc_input
 
   // Search state, kept across loads.
   std::string user_search_path;              // set by slc_set_path()
@@ -75,6 +77,9 @@ enum {
 
 // Starts tokenizing the open text file `slc_state.slc_file` from its first character.
 void slc_reset_tokenizer();
+// Forgets the bytes read ahead of the tokenizer; the release calls it when it
+// closes the file.
+void slc_drop_input();
 int slc_peek_char();
 int slc_get_char();
 int slc_skip_space();

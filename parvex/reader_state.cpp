@@ -83,6 +83,7 @@ void slc_release_shader(void) {
   if (s.slc_file != nullptr) {
     std::fclose(s.slc_file);
     s.slc_file = nullptr;
+    slc_drop_input();
   }
   if (s.shader_module != nullptr) {
     platform_unload_library(s.shader_module);

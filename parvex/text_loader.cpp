@@ -222,9 +222,8 @@ int slc_load_text(const char* path) {
   ReaderState& s = slc_state;
   s.slc_file = std::fopen(path, "r");
   if (s.slc_file == nullptr) return -1;
-  // Large reads: code sections can be megabytes long.  The buffer must be
-  // given: without one the stream sizes its own by the file system's block.
-  std::setvbuf(s.slc_file, s.slc_stream_buffer, _IOFBF, sizeof s.slc_stream_buffer);
+  // The tokenizer reads the file in large blocks of its own: no stream buffer.
+  std::setvbuf(s.slc_file, nullptr, _IONBF, 0);
   slc_reset_tokenizer();
 
   Token token;

@@ -3,13 +3,16 @@
 // token of push-back.  Character classes are fixed ASCII sets, never the
 // locale's.
 //
-// Code sections of megabytes are skipped token by token, so the scans are the
-// reader's inner loop.  Each scan is written once and fed to a sink: the text
-// sink builds the token's text, the keyword sink keeps only what is needed to
-// tell the declaration keywords, so that skipping splits the file exactly as
-// reading does.
+// Code sections of megabytes are skipped up to the next declaration keyword,
+// so the scans are the reader's inner loop.  The file is read in large blocks
+// that the scans work on in place.  Each scan is written once and fed to a
+// sink: the text sink builds the token's text, the keyword sink keeps only
+// what is needed to tell the declaration keywords, so that skipping splits the
+// file exactly as reading does.
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "parvex/parvex_internal.h"
 
@@ -56,6 +59,9 @@ constexpr auto in_string = [](int c) { return !is_in(c, STRING_END); };
 struct TextSink {
   std::string& text;
   void put(int c) { text.push_back(static_cast<char>(c)); }
+  void put_run(const unsigned char* run, std::size_t length) {
+    text.append(reinterpret_cast<const char*>(run), length);
+  }
 };
 
 // Keeps the first characters of a token, enough to tell whether its text is
@@ -68,34 +74,50 @@ struct KeywordSink {
     if (length < sizeof head) head[length] = static_cast<char>(c);
     ++length;
   }
+  void put_run(const unsigned char* run, std::size_t run_length) {
+    if (length < sizeof head) std::memcpy(head + length, run, std::min(run_length, sizeof head - length));
+    length += run_length;
+  }
   bool is_declaration_keyword() const {
     return (length == 5 && std::memcmp(head, "param", 5) == 0) || (length == 6 && std::memcmp(head, "oparam", 6) == 0);
   }
 };
 
+// Reads the next block of the file into slc_input; false at its end, on a
+// read error and when no file is open: all three end the input.
+bool refill(ReaderState& s) {
+  if (s.slc_file == nullptr) return false;
+  const std::size_t got = std::fread(s.slc_input, 1, sizeof s.slc_input, s.slc_file);
+  s.slc_input_next = s.slc_input;
+  s.slc_input_end = s.slc_input + got;
+  return got > 0;
+}
+
+inline bool input_left(ReaderState& s) { return s.slc_input_next != s.slc_input_end || refill(s); }
+
 // The character after a carriage return: a line feed that directly follows
-// it stands for the pair, anything else is read again next time.
-int after_carriage_return(std::FILE* file) {
-  const int next = getc_unlocked(file);
-  if (next == '\n') return next;
-  if (next != EOF) std::ungetc(next, file);
+// it stands for the pair; anything else stays unread.
+int after_carriage_return(ReaderState& s) {
+  if (input_left(s) && *s.slc_input_next == '\n') {
+    ++s.slc_input_next;
+    return '\n';
+  }
   return '\r';
 }
 
 // The next character of the file, a carriage return directly followed by a
 // line feed read as that line feed, so that files written with CR LF line ends
-// read like any other.  EOF at the end of the file and on a read error: both
-// end the input.
-inline int read_char(std::FILE* file) {
-  if (file == nullptr) return EOF;
-  const int c = getc_unlocked(file);
-  return c != '\r' ? c : after_carriage_return(file);
+// read like any other.  EOF at the end of the input.
+inline int read_char(ReaderState& s) {
+  if (!input_left(s)) return EOF;
+  const int c = *s.slc_input_next++;
+  return c != '\r' ? c : after_carriage_return(s);
 }
 
 // Consumes the lookahead: the file's next character takes its place or, at
 // the end of the file, slc_at_end is set and the lookahead stays as it was.
 inline void advance(ReaderState& s) {
-  const int next = read_char(s.slc_file);
+  const int next = read_char(s);
   if (next == EOF) {
     s.slc_at_end = 1;
   } else {
@@ -111,40 +133,90 @@ void take(ReaderState& s, Sink& sink) {
 }
 
 // Consumes the lookahead and every following character of `in_class`, putting
-// them into `sink`.  Expects the input not to be at its end.  Works on local
-// copies of the lookahead and the stream, written back once at the end.
+// them into `sink`.  A run inside the current block goes to the sink at once,
+// together with the lookahead when the byte before the run holds its value
+// (as it does unless a lone carriage return ended the previous block).  A
+// carriage return, which is in none of the classes scanned here, and the end
+// of the block take the one-character path.  Expects the input not to be at
+// its end.
 template <typename Sink, typename InClass>
 inline void take_while(ReaderState& s, Sink& sink, InClass in_class) {
-  std::FILE* const file = s.slc_file;
-  int c = s.slc_lookahead;
+  int last = s.slc_lookahead;
+  const unsigned char* run = s.slc_input_next;
+  if (run != s.slc_input && run != nullptr && run[-1] == last) {
+    --run;
+  } else {
+    sink.put(last);
+  }
   for (;;) {
-    sink.put(c);
-    const int next = read_char(file);
+    const unsigned char* p = s.slc_input_next;
+    while (p != s.slc_input_end && in_class(*p)) ++p;
+    if (p != run) {
+      sink.put_run(run, static_cast<std::size_t>(p - run));
+      last = p[-1];
+    }
+    if (p != s.slc_input_end && *p != '\r') {
+      s.slc_lookahead = *p;
+      s.slc_input_next = p + 1;
+      return;
+    }
+    s.slc_input_next = p;
+    const int next = read_char(s);
     if (next == EOF) {
       s.slc_at_end = 1;
-      break;
+      s.slc_lookahead = static_cast<unsigned char>(last);
+      return;
     }
-    c = next;
-    if (!in_class(c)) break;
+    if (!in_class(next)) {
+      s.slc_lookahead = static_cast<unsigned char>(next);
+      return;
+    }
+    sink.put(next);
+    last = next;
+    run = s.slc_input_next;
   }
-  s.slc_lookahead = static_cast<unsigned char>(c);
 }
 
 // Consumes blanks; -1 as soon as the end of the input is reached doing so.
 inline int skip_blanks(ReaderState& s) {
   if (!is_blank(s.slc_lookahead)) return 0;
-  std::FILE* const file = s.slc_file;
-  int c;
-  do {
-    const int next = read_char(file);
+  for (;;) {
+    const unsigned char* p = s.slc_input_next;
+    while (p != s.slc_input_end && is_blank(*p)) ++p;
+    if (p != s.slc_input_end && *p != '\r') {
+      s.slc_lookahead = *p;
+      s.slc_input_next = p + 1;
+      return 0;
+    }
+    if (p != s.slc_input_next) {
+      s.slc_lookahead = p[-1];
+      s.slc_input_next = p;
+    }
+    const int next = read_char(s);
     if (next == EOF) {
       s.slc_at_end = 1;
       return -1;
     }
-    c = next;
-    s.slc_lookahead = static_cast<unsigned char>(c);
-  } while (is_blank(c));
-  return 0;
+    s.slc_lookahead = static_cast<unsigned char>(next);
+    if (!is_blank(next)) return 0;
+  }
+}
+
+// With a line feed in the lookahead, between tokens, consumes the whole lines
+// after it in the current block that cannot hold a declaration keyword, and
+// leaves the line feed that ends the last of them in the lookahead.  A line
+// feed always ends a token and is consumed with it or as a blank, so every
+// line is split into tokens afresh, and a token whose text is "param" or
+// "oparam" has "param" among its line's bytes: a line without them is
+// skipped unread.  The line that holds them, and a line that runs past the
+// block, are left to the scans.
+void skip_keywordless_lines(ReaderState& s) {
+  const std::string_view rest(reinterpret_cast<const char*>(s.slc_input_next),
+                              static_cast<std::size_t>(s.slc_input_end - s.slc_input_next));
+  const std::size_t keyword = rest.find("param");
+  const std::size_t line_end = rest.substr(0, keyword).rfind('\n');
+  if (line_end == std::string_view::npos) return;
+  s.slc_input_next += line_end + 1;
 }
 
 bool lookahead_is(const ReaderState& s, int c) { return !s.slc_at_end && s.slc_lookahead == c; }
@@ -205,12 +277,15 @@ inline int scan_token(ReaderState& s, Sink& sink) {
 
 void slc_reset_tokenizer() {
   ReaderState& s = slc_state;
-  const int first = read_char(s.slc_file);
+  slc_drop_input();
+  const int first = read_char(s);
   s.slc_at_end = first == EOF ? 1 : 0;
   s.slc_lookahead = first == EOF ? 0 : static_cast<unsigned char>(first);
   s.slc_pushback_text.clear();
   s.slc_pushback_kind = 0;
 }
+
+void slc_drop_input() { slc_state.slc_input_next = slc_state.slc_input_end = nullptr; }
 
 int slc_peek_char() { return slc_state.slc_lookahead; }
 
@@ -254,6 +329,7 @@ int slc_skip_to_declaration(std::string& text) {
       const int kind = slc_get_token(text);
       if (text == "param" || text == "oparam") return kind;
     } else {
+      if (s.slc_lookahead == '\n' && !s.slc_at_end) skip_keywordless_lines(s);
       if (s.slc_at_end || skip_blanks(s) == -1) return SLC_TOKEN_NONE;
       KeywordSink sink;
       const int kind = scan_token(s, sink);
