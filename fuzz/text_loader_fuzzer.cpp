@@ -6,8 +6,10 @@
 // the starting point of each run, so loads follow loads as they do in zavedo.
 // Checked after each load: the counts and the records agree, every text the
 // reader hands out is readable and was read from the file, positions outside
-// 1..count give nothing, and a second load of the same file gives the same
-// shader.  Checked after each release: the reader is empty.
+// 1..count give nothing, a second load of the same file gives the same
+// shader, and the shader is the one that a plain model of the format reads
+// from the bytes (shader_text_model.h).  Checked after each release: the
+// reader is empty.
 #include <unistd.h>
 
 #include <array>
@@ -21,6 +23,7 @@
 
 #include "fuzz_common.h"
 #include "parvex/parvex.h"
+#include "shader_text_model.h"
 
 namespace {
 
@@ -194,6 +197,38 @@ void release_and_check(const Loaded& loaded) {
   check_positions_outside(0);
 }
 
+// The reader's texts end at their first NUL byte; the model's do not.
+std::string as_text(const std::string& model_text) { return model_text.c_str(); }
+
+bool same_bits(float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+
+void check_against_model(const Loaded& loaded, const uint8_t* data, size_t size) {
+  namespace model = shader_text_model;
+  const model::Shader expected =
+      model::Loader(std::string_view(reinterpret_cast<const char*>(data), size)).load();
+  FUZZ_CHECK(loaded.status == expected.status);
+  if (expected.status != 0) return;
+  FUZZ_CHECK(loaded.type == expected.kind);
+  FUZZ_CHECK(loaded.name == as_text(expected.name));
+  FUZZ_CHECK(loaded.arguments.size() == expected.arguments.size());
+  for (size_t i = 0; i < expected.arguments.size(); ++i) {
+    const Argument& arg = loaded.arguments[i];
+    const model::Argument& want = expected.arguments[i];
+    FUZZ_CHECK(arg.name == as_text(want.name));
+    FUZZ_CHECK(arg.type == want.type);
+    FUZZ_CHECK(arg.detail == want.detail);
+    FUZZ_CHECK(!want.array_length || arg.array_length == *want.array_length);
+    FUZZ_CHECK(arg.has_space == want.has_space && arg.space == as_text(want.space));
+    FUZZ_CHECK(arg.flags == (want.has_default ? ARG_HAS_DEFAULT : 0));
+    FUZZ_CHECK(arg.text_default == as_text(want.text_default));
+    for (int k = 0; k < value_components(want.type); ++k) {
+      float value;
+      std::memcpy(&value, &arg.value_bits[k], sizeof value);
+      FUZZ_CHECK(same_bits(value, want.values[k]));
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -204,6 +239,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_shader_file(data, size);
   const Loaded first = load_and_check(data, size);
+  check_against_model(first, data, size);
   release_and_check(first);
   const Loaded second = load_and_check(data, size);
   FUZZ_CHECK(second == first);
