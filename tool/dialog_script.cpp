@@ -1,7 +1,7 @@
 #include "tool/dialog_script.h"
 
 #include <charconv>
-#include <cstring>
+#include <string>
 
 #include "parvex/parvex.h"
 
@@ -11,33 +11,28 @@ namespace {
 // six decimals.
 constexpr std::size_t fixed_width = 48;
 
-// Writes `value`, widened to double, as "%f" does.  std::to_chars in fixed
-// notation with precision 6 is defined to give printf's text in the C locale,
-// byte for byte, and does so without printf's multi-precision arithmetic,
-// which was the largest single cost of writing dialog scripts.
-char* put_fixed(char* out, float value) {
-  return std::to_chars(out, out + fixed_width, static_cast<double>(value), std::chars_format::fixed, 6).ptr;
+// Appends `value`, widened to double, as "%f" writes it.  std::to_chars in
+// fixed notation with precision 6 is defined to give printf's text in the C
+// locale, byte for byte, and does so without printf's multi-precision
+// arithmetic, which was the largest single cost of writing dialog scripts.
+void append_fixed(std::string& block, float value) {
+  char number[fixed_width];
+  const char* end = std::to_chars(number, number + fixed_width, static_cast<double>(value),
+                                  std::chars_format::fixed, 6).ptr;
+  block.append(number, static_cast<std::size_t>(end - number));
 }
 
-char* put_text(char* out, const char* text) {
-  const std::size_t length = std::strlen(text);
-  std::memcpy(out, text, length);
-  return out + length;
-}
-
-// Writes "\t\tdefault { ", the first `count` values and " }\n".  The values
+// Appends "\t\tdefault { ", the first `count` values and " }\n".  The values
 // are separated by one blank, or, with `blank_after_each`, each is followed
 // by one, so that two blanks stand before the closing brace.
-void write_default_line(std::FILE* out, const float* values, int count, bool blank_after_each) {
-  char line[32 + 16 * (fixed_width + 1)];
-  char* end = put_text(line, "\t\tdefault { ");
+void append_default_line(std::string& block, const float* values, int count, bool blank_after_each) {
+  block += "\t\tdefault { ";
   for (int i = 0; i < count; ++i) {
-    if (i > 0 && !blank_after_each) *end++ = ' ';
-    end = put_fixed(end, values[i]);
-    if (blank_after_each) *end++ = ' ';
+    if (i > 0 && !blank_after_each) block += ' ';
+    append_fixed(block, values[i]);
+    if (blank_after_each) block += ' ';
   }
-  end = put_text(end, " }\n");
-  std::fwrite(line, 1, static_cast<std::size_t>(end - line), out);
+  block += " }\n";
 }
 
 std::FILE* output_for_kind(ArgType kind, const DialogOutputs& outputs) {
@@ -76,55 +71,46 @@ void write_header(std::FILE* out, const char* shader_name) {
                shader_name, shader_name, shader_name, shader_name);
 }
 
-void write_three_floats(std::FILE* out, const SHADER_ARG& arg) {
-  std::fputs("\t\tsize    3\n", out);
-  write_default_line(out, arg.values, 3, false);
-}
-
-void write_matrix(std::FILE* out, const SHADER_ARG& arg) {
-  std::fputs("\t\ttype    float\n\t\tsize    16\n", out);
-  write_default_line(out, arg.values, 16, true);
-}
-
 // The type, size and default lines; a type without a Houdini counterpart gets none.
-void write_value_lines(std::FILE* out, const SHADER_ARG& arg) {
+void append_value_lines(std::string& block, const SHADER_ARG& arg) {
   switch (arg.arg_type) {
     case ARG_TYPE_POINT:
     case ARG_TYPE_VECTOR:
     case ARG_TYPE_NORMAL:
-      std::fputs("\t\ttype    float\n", out);
-      write_three_floats(out, arg);
+      block += "\t\ttype    float\n\t\tsize    3\n";
+      append_default_line(block, arg.values, 3, false);
       break;
     case ARG_TYPE_COLOR:
-      std::fputs("\t\ttype    color\n", out);
-      write_three_floats(out, arg);
+      block += "\t\ttype    color\n\t\tsize    3\n";
+      append_default_line(block, arg.values, 3, false);
       break;
     case ARG_TYPE_FLOAT:
-      std::fprintf(out, "\t\ttype    %s\n", type_word(arg.arg_type));
-      write_default_line(out, arg.values, 1, false);
+      block.append("\t\ttype    ").append(type_word(arg.arg_type)).append("\n");
+      append_default_line(block, arg.values, 1, false);
       break;
     case ARG_TYPE_STRING: {
       const char* text = static_cast<const char*>(arg.default_value);
-      std::fprintf(out, "\t\ttype    file\n\t\tdefault { \"%s\" }\n", text != nullptr ? text : "");
+      block.append("\t\ttype    file\n\t\tdefault { \"").append(text != nullptr ? text : "").append("\" }\n");
       break;
     }
     case ARG_TYPE_MATRIX:
-      write_matrix(out, arg);
+      block += "\t\ttype    float\n\t\tsize    16\n";
+      append_default_line(block, arg.values, 16, true);
       break;
     default:
       break;
   }
 }
 
-void write_parm(std::FILE* out, const SHADER_ARG& arg) {
-  std::fprintf(out,
-               "\tparm {\n"
-               "\t\tname    %s\n"
-               "\t\toption  %s\n"
-               "\t\tlabel   \"%s (%s)\"\n",
-               arg.arg_name, arg.arg_name, arg.arg_name, type_word(arg.arg_type));
-  write_value_lines(out, arg);
-  std::fputs("\t}\n", out);
+// Builds the parm block in `block` and writes it with one call: writing it
+// through the stream piece by piece cost more than formatting its numbers.
+void write_parm(std::FILE* out, const SHADER_ARG& arg, std::string& block) {
+  block.assign("\tparm {\n\t\tname    ").append(arg.arg_name);
+  block.append("\n\t\toption  ").append(arg.arg_name);
+  block.append("\n\t\tlabel   \"").append(arg.arg_name).append(" (").append(type_word(arg.arg_type)).append(")\"\n");
+  append_value_lines(block, arg);
+  block += "\t}\n";
+  std::fwrite(block.data(), 1, block.size(), out);
 }
 
 }  // namespace
@@ -136,7 +122,8 @@ void write_dialog_script(const char* shader_name, const DialogOutputs& outputs) 
   if (out != nullptr) {
     write_header(out, shader_name);
     const int count = slc_arg_count();
-    for (int position = 1; position <= count; ++position) write_parm(out, *slc_arg_by_index(position));
+    std::string block;
+    for (int position = 1; position <= count; ++position) write_parm(out, *slc_arg_by_index(position), block);
     std::fputs("}\n", out);
   }
   slc_release_shader();
