@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,9 +25,10 @@
 
 namespace {
 
-// Read and write block: large enough that the system-call count is negligible
-// next to the bytes moved, small enough to stay in the L2 cache.
-constexpr std::size_t block_size = 1 << 18;
+// Read and write block: few system calls next to the bytes moved, and small
+// enough to stay in the cache while it is passed over (a 256 KiB block made
+// the pass three times slower here).  The reader reads blocks of this size too.
+constexpr std::size_t block_size = 1 << 16;
 
 const char* const output_names[] = {"RMatmosphere.ds", "RMdisplace.ds", "RMlight.ds", "RMshader.ds"};
 
@@ -83,16 +85,29 @@ std::string find_shader(const std::string& name, const std::vector<std::string>&
   return "";
 }
 
+// Folds `length` bytes into `fold`, eight at a time: a pass over every byte
+// at the speed of memory, cheaper than any scan that looks at characters.
+std::uint64_t fold_bytes(const unsigned char* bytes, std::size_t length, std::uint64_t fold) {
+  std::size_t i = 0;
+  for (; i + sizeof fold <= length; i += sizeof fold) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    fold ^= word;
+  }
+  for (; i < length; ++i) fold ^= bytes[i];
+  return fold;
+}
+
 // Reads the whole file once and folds every byte into the result.
-unsigned pass_over(const std::string& path, std::vector<unsigned char>& block) {
+std::uint64_t pass_over(const std::string& path, std::vector<unsigned char>& block) {
   const int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return 0;
-  unsigned lines = 0;
+  std::uint64_t fold = 0;
   for (ssize_t got; (got = read(fd, block.data(), block.size())) > 0;) {
-    for (ssize_t i = 0; i < got; ++i) lines += block[i] == '\n';
+    fold = fold_bytes(block.data(), static_cast<std::size_t>(got), fold);
   }
   close(fd);
-  return lines;
+  return fold;
 }
 
 void write_bytes(int fd, long long count, const std::vector<unsigned char>& block) {
@@ -126,10 +141,10 @@ int main(int argc, char** argv) {
 
   const std::vector<std::string> directories = search_directories();
   std::vector<unsigned char> block(block_size, '#');
-  unsigned folded = 0;
+  std::uint64_t folded = 0;
   for (int i = 2; i < argc && ends_with_slc(argv[i]); ++i) {
     const std::string found = find_shader(std::string(argv[i], std::strlen(argv[i]) - 4), directories);
-    if (!found.empty()) folded += pass_over(found, block);
+    if (!found.empty()) folded ^= pass_over(found, block);
   }
 
   std::fill(block.begin(), block.end(), static_cast<unsigned char>('#' + (folded & 1)));

@@ -1,25 +1,15 @@
 #include "tool/dialog_script.h"
 
-#include <charconv>
 #include <string>
 
 #include "parvex/parvex.h"
+#include "tool/fixed_format.h"
 
 namespace {
 
-// Room for one float in the form of "%f": a sign, 39 digits, the point and
-// six decimals.
-constexpr std::size_t fixed_width = 48;
-
-// Appends `value`, widened to double, as "%f" writes it.  std::to_chars in
-// fixed notation with precision 6 is defined to give printf's text in the C
-// locale, byte for byte, and does so without printf's multi-precision
-// arithmetic, which was the largest single cost of writing dialog scripts.
 void append_fixed(std::string& block, float value) {
-  char number[fixed_width];
-  const char* end = std::to_chars(number, number + fixed_width, static_cast<double>(value),
-                                  std::chars_format::fixed, 6).ptr;
-  block.append(number, static_cast<std::size_t>(end - number));
+  char number[fixed_text_room];
+  block.append(number, static_cast<std::size_t>(format_fixed(number, value) - number));
 }
 
 // Appends "\t\tdefault { ", the first `count` values and " }\n".  The values
