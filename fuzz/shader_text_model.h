@@ -13,6 +13,7 @@
 #ifndef FUZZ_SHADER_TEXT_MODEL_H
 #define FUZZ_SHADER_TEXT_MODEL_H
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -131,9 +132,11 @@ class Loader {
  public:
   explicit Loader(std::string_view bytes) {
     // Text mode: a carriage return directly before a line feed is dropped.
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-      text_.push_back(bytes[i]);
+    text_.reserve(bytes.size());
+    for (size_t from = 0; from < bytes.size();) {
+      const size_t pair = std::min(bytes.find("\r\n", from), bytes.size());
+      text_.append(bytes.substr(from, pair - from));
+      from = pair + 1;
     }
   }
 
@@ -188,7 +191,8 @@ class Loader {
     }
     token_.clear();
     kind_ = token_none;
-    while (!at_end() && is_blank(peek())) get();
+    // A NUL byte is no blank, so the C library's span stops where it must.
+    position_ += std::strspn(text_.c_str() + position_, " \t\n");
     if (at_end()) return;
     const int c = peek();
     if (is_letter(c) || c == '_') {

@@ -18,7 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_common.h"
@@ -50,19 +52,38 @@ void make_shader_directory() {
   std::atexit(remove_shader_file);
 }
 
-void write_shader_file(const uint8_t* data, size_t size) {
+void write_shader_file(std::string_view bytes) {
   std::FILE* out = std::fopen(shader_file().path.c_str(), "wb");
   FUZZ_CHECK(out != nullptr);
-  FUZZ_CHECK(std::fwrite(data, 1, size, out) == size);
+  FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
   FUZZ_CHECK(std::fclose(out) == 0);
+}
+
+// The reader takes its file in blocks of this size; a file is cut into them
+// at multiples of it.
+constexpr size_t reader_block_bytes = 64 * 1024;
+
+// The bytes written for an input.  Short inputs never reach the end of the
+// reader's first block, so one input in eight (chosen by its hash, so that
+// the choice is stable) is written with a run of line feeds inserted at a
+// point of the input such that the block boundary falls at another point of
+// it: tokens, CR LF pairs and keywords then straddle the boundary.  The model
+// reads the same bytes, so any layout is fair.
+std::string file_bytes(const uint8_t* data, size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const size_t hash = std::hash<std::string>{}(input);
+  if (hash % 8 != 0 || size >= reader_block_bytes) return input;
+  const size_t cut = (hash >> 3) % (size + 1);
+  const size_t boundary_after_cut = (hash >> 16) % (size - cut + 1);
+  return input.substr(0, cut) + std::string(reader_block_bytes - cut - boundary_after_cut, '\n') +
+         input.substr(cut);
 }
 
 // The reader only hands out texts it read from the file: every text must
 // occur in the input.  Tokens never span a line end, so the loader's CR LF
 // translation cannot make a text that the raw bytes lack.
-bool read_from_input(const char* text, const uint8_t* data, size_t size) {
-  const size_t length = std::strlen(text);
-  return length == 0 || memmem(data, size, text, length) != nullptr;
+bool read_from_input(const char* text, std::string_view file) {
+  return std::string_view(text).empty() || file.find(text) != std::string_view::npos;
 }
 
 bool is_point_like(int type) {
@@ -106,14 +127,14 @@ struct Loaded {
   bool operator==(const Loaded&) const = default;
 };
 
-Argument check_argument(const SHADER_ARG& arg, const uint8_t* data, size_t size) {
+Argument check_argument(const SHADER_ARG& arg, std::string_view file) {
   FUZZ_CHECK(arg.arg_name != nullptr);
-  FUZZ_CHECK(read_from_input(arg.arg_name, data, size));
+  FUZZ_CHECK(read_from_input(arg.arg_name, file));
   FUZZ_CHECK(is_argument_type(arg.arg_type));
   FUZZ_CHECK(arg.storage == ARG_STORAGE_PARAMETER);
   FUZZ_CHECK(arg.detail == ARG_DETAIL_VARYING || arg.detail == ARG_DETAIL_UNIFORM);
   FUZZ_CHECK(arg.space == nullptr || is_point_like(arg.arg_type));
-  FUZZ_CHECK(arg.space == nullptr || read_from_input(arg.space, data, size));
+  FUZZ_CHECK(arg.space == nullptr || read_from_input(arg.space, file));
 
   const bool unknown = arg.arg_type == ARG_TYPE_UNKNOWN;
   FUZZ_CHECK(arg.flags == (unknown ? 0 : ARG_HAS_DEFAULT));
@@ -121,7 +142,7 @@ Argument check_argument(const SHADER_ARG& arg, const uint8_t* data, size_t size)
     FUZZ_CHECK(arg.default_value == nullptr);
   } else if (arg.arg_type == ARG_TYPE_STRING) {
     FUZZ_CHECK(arg.default_value != nullptr && arg.default_value != arg.values);
-    FUZZ_CHECK(read_from_input(static_cast<const char*>(arg.default_value), data, size));
+    FUZZ_CHECK(read_from_input(static_cast<const char*>(arg.default_value), file));
   } else {
     FUZZ_CHECK(arg.default_value == arg.values);
   }
@@ -155,7 +176,7 @@ void check_lookup_by_name(const std::vector<Argument>& arguments) {
   }
 }
 
-Loaded load_and_check(const uint8_t* data, size_t size) {
+Loaded load_and_check(std::string_view file) {
   const ArgType type_before = slc_shader_type();
   Loaded loaded{slc_load_shader(shader_file().name.c_str()), 0, "", "", {}};
   FUZZ_CHECK(loaded.status == 0 || loaded.status == -1);
@@ -172,15 +193,15 @@ Loaded load_and_check(const uint8_t* data, size_t size) {
   } else {
     FUZZ_CHECK(loaded.type >= ARG_TYPE_SURFACE && loaded.type <= ARG_TYPE_IMAGER);
     FUZZ_CHECK(slc_shader_name() != nullptr);
-    FUZZ_CHECK(read_from_input(slc_shader_name(), data, size));
+    FUZZ_CHECK(read_from_input(slc_shader_name(), file));
     loaded.name = slc_shader_name();
     // Every declaration takes at least its type word from the file.
-    FUZZ_CHECK(count >= 0 && static_cast<size_t>(count) <= size);
+    FUZZ_CHECK(count >= 0 && static_cast<size_t>(count) <= file.size());
   }
   for (int position = 1; position <= count; ++position) {
     const SHADER_ARG* arg = slc_arg_by_index(position);
     FUZZ_CHECK(arg != nullptr);
-    loaded.arguments.push_back(check_argument(*arg, data, size));
+    loaded.arguments.push_back(check_argument(*arg, file));
   }
   check_positions_outside(count);
   check_lookup_by_name(loaded.arguments);
@@ -202,10 +223,10 @@ std::string as_text(const std::string& model_text) { return model_text.c_str(); 
 
 bool same_bits(float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
-void check_against_model(const Loaded& loaded, const uint8_t* data, size_t size) {
+void check_against_model(const Loaded& loaded, std::string_view file) {
   namespace model = shader_text_model;
   const model::Shader expected =
-      model::Loader(std::string_view(reinterpret_cast<const char*>(data), size)).load();
+      model::Loader(file).load();
   FUZZ_CHECK(loaded.status == expected.status);
   if (expected.status != 0) return;
   FUZZ_CHECK(loaded.type == expected.kind);
@@ -237,11 +258,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  write_shader_file(data, size);
-  const Loaded first = load_and_check(data, size);
-  check_against_model(first, data, size);
+  const std::string file = file_bytes(data, size);
+  write_shader_file(file);
+  const Loaded first = load_and_check(file);
+  check_against_model(first, file);
   release_and_check(first);
-  const Loaded second = load_and_check(data, size);
+  const Loaded second = load_and_check(file);
   FUZZ_CHECK(second == first);
   release_and_check(second);
   return 0;
