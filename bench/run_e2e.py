@@ -6,7 +6,9 @@ zavedo once to learn its output sizes and as a warm-up of the page cache,
 warms up the floor, then runs the two interleaved, zavedo then floor, for
 --pairs pairs.  Prints the median over the pairs of zavedo's time divided by
 the floor's, for wall time and for CPU time, and the peak resident memory of
-each.  Goal: both ratios at most 1.3.
+each.  Goal: both ratios at most 1.3.  With --baseline, an earlier zavedo
+build runs after each pair, and its ratios to the floor and to zavedo are
+printed as well.
 """
 
 import argparse
@@ -23,6 +25,7 @@ def main():
     parser.add_argument("--shaders", type=int, default=5000)
     parser.add_argument("--dirs", type=int, default=8)
     parser.add_argument("--pairs", type=int, default=7)
+    parser.add_argument("--baseline", help="another zavedo build (an earlier commit) to run in the same rounds")
     options = parser.parse_args()
     if options.pairs < 5:
         sys.exit("at least 5 pairs")
@@ -39,9 +42,14 @@ def main():
     floor = [floor_path, benchlib.output_counts(cwd, stdout_copy)] + corpus.arguments
     benchlib.run(floor, cwd, env)
 
-    pairs = []
+    baseline = [os.path.abspath(options.baseline)] + corpus.arguments if options.baseline else None
+    if baseline:
+        benchlib.run(baseline, cwd, env)
+    pairs, baseline_runs = [], []
     for _ in range(options.pairs):
         pairs.append((benchlib.run(zavedo, cwd, env), benchlib.run(floor, cwd, env)))
+        if baseline:
+            baseline_runs.append(benchlib.run(baseline, cwd, env))
 
     wall_ratio = benchlib.median([z.wall / f.wall for z, f in pairs])
     cpu_ratio = benchlib.median([z.cpu / f.cpu for z, f in pairs])
@@ -52,6 +60,13 @@ def main():
         cpu_ratio, 1e3 * benchlib.median([z.cpu for z, _ in pairs]), 1e3 * benchlib.median([f.cpu for _, f in pairs])))
     print("  peak RSS   zavedo %.1f MiB, floor %.1f MiB" % (
         benchlib.mib(max(z.peak_kib for z, _ in pairs)), benchlib.mib(max(f.peak_kib for _, f in pairs))))
+    if baseline:
+        print("  baseline / floor  wall %.2fx, CPU %.2fx; baseline / zavedo wall %.2fx, CPU %.2fx; baseline peak RSS %.1f MiB" % (
+            benchlib.median([b.wall / f.wall for b, (_, f) in zip(baseline_runs, pairs)]),
+            benchlib.median([b.cpu / f.cpu for b, (_, f) in zip(baseline_runs, pairs)]),
+            benchlib.median([b.wall / z.wall for b, (z, _) in zip(baseline_runs, pairs)]),
+            benchlib.median([b.cpu / z.cpu for b, (z, _) in zip(baseline_runs, pairs)]),
+            benchlib.mib(max(b.peak_kib for b in baseline_runs))))
     print("  goal: both ratios at most 1.30: %s" % ("met" if max(wall_ratio, cpu_ratio) <= 1.3 else "NOT met"))
     return 0
 
