@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "parvex/parvex_internal.h"
 
@@ -76,6 +77,28 @@ bool overflows(const DecimalText& number) {
   return position + number.exponent > 0;
 }
 
+// Exact powers of ten of a double: 10^22 is the largest whose digits fit the
+// 53-bit significand.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The double nearest to a short number, the usual text of a default value:
+// when its digits, read as one integer, are below 2^53 (at most 15 of them)
+// and its power of ten is within +-22, the integer and the power are exact
+// doubles and one multiplication or division rounds their product once, to
+// the same double as the full conversion.  False when that does not hold.
+bool convert_short(const DecimalText& number, double& value) {
+  const std::size_t digits = number.integer_digits.size() + number.fraction_digits.size();
+  const long power = number.exponent - static_cast<long>(number.fraction_digits.size());
+  if (digits > 15 || power < -22 || power > 22) return false;
+  std::uint64_t integer = 0;
+  for (char c : number.integer_digits) integer = integer * 10 + static_cast<std::uint64_t>(c - '0');
+  for (char c : number.fraction_digits) integer = integer * 10 + static_cast<std::uint64_t>(c - '0');
+  const double exact = static_cast<double>(integer);
+  value = power >= 0 ? exact * exact_powers_of_ten[power] : exact / exact_powers_of_ten[-power];
+  return true;
+}
+
 // Rounds to single precision; values beyond its range become infinities.
 float narrow_to_float(double value) {
   constexpr double infinity_threshold = 0x1.ffffffp127;  // FLT_MAX plus half a unit in the last place
@@ -91,9 +114,11 @@ float slc_text_to_float(std::string_view text) {
   DecimalText number;
   if (!split_decimal(text, number)) return 0.0f;
   double value = 0.0;
-  const char* first = number.unsigned_part.data();
-  const auto result = std::from_chars(first, first + number.unsigned_part.size(), value);
-  if (result.ec == std::errc::result_out_of_range) value = overflows(number) ? HUGE_VAL : 0.0;
+  if (!convert_short(number, value)) {
+    const char* first = number.unsigned_part.data();
+    const auto result = std::from_chars(first, first + number.unsigned_part.size(), value);
+    if (result.ec == std::errc::result_out_of_range) value = overflows(number) ? HUGE_VAL : 0.0;
+  }
   return narrow_to_float(number.negative ? -value : value);
 }
 
