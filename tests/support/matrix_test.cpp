@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
+#include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -238,6 +242,113 @@ TEST(Matrix4, StreamOutput)
 TEST(Matrix4, ZeroMatrixIsZero)
 {
     EXPECT_EQ(zero_matrix, Matrix4(0.0f));
+}
+
+// The elimination written out plainly, one element at a time: the pivot of
+// strictly greater magnitude, the first in row-major order on a tie.  When a
+// pass finds no pivot the result is the zero matrix and determinant 0, the
+// library's answer for a singular matrix.
+Matrix4 plain_inverse(const Matrix4& m, float& det)
+{
+    float a[4][4];
+    for (int k = 0; k < 16; ++k)
+        a[k / 4][k % 4] = m[k];
+    det = 1;
+    bool marked[4] = {};
+    int rows[4];
+    int columns[4];
+    for (int pass = 0; pass < 4; ++pass) {
+        float largest = 0;
+        int irow = -1;
+        int icol = -1;
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                if (!marked[i] && !marked[j] && std::fabs(a[i][j]) > largest) {
+                    largest = std::fabs(a[i][j]);
+                    irow = i;
+                    icol = j;
+                }
+            }
+        }
+        if (irow < 0) {
+            det = 0;
+            return Matrix4(0.0f);
+        }
+        rows[pass] = irow;
+        columns[pass] = icol;
+        marked[icol] = true;
+        if (irow != icol) {
+            std::swap(a[irow], a[icol]);
+            det = -det;
+        }
+        const float p = a[icol][icol];
+        det = det * p;
+        a[icol][icol] = 1;
+        for (float& e : a[icol])
+            e = e / p;
+        for (int l = 0; l < 4; ++l) {
+            if (l == icol)
+                continue;
+            const float d = a[l][icol];
+            a[l][icol] = 0;
+            for (int c = 0; c < 4; ++c)
+                a[l][c] = a[l][c] - d * a[icol][c];
+        }
+    }
+    for (int pass = 3; pass >= 0; --pass) {
+        for (auto& row : a)
+            std::swap(row[rows[pass]], row[columns[pass]]);
+    }
+    Matrix4 result;
+    for (int k = 0; k < 16; ++k)
+        result[k] = a[k / 4][k % 4];
+    return result;
+}
+
+std::uint32_t bits_of(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Random matrices whose elimination takes every path: uniform entries,
+// small integers (ties and singular matrices), widely spread magnitudes,
+// mostly zero entries (singular in early passes), and rank-deficient ones.
+Matrix4 random_matrix(std::mt19937& random, int kind)
+{
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> small(-2, 2);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    Matrix4 m;
+    for (int k = 0; k < 16; ++k) {
+        switch (kind) {
+        case 0: m[k] = unit(random); break;
+        case 1: m[k] = static_cast<float>(small(random)); break;
+        case 2: m[k] = std::ldexp(unit(random), exponent(random)); break;
+        case 3: m[k] = small(random) == 2 ? unit(random) : 0.0f; break;
+        default: m[k] = k < 12 ? unit(random) : m[k - 4] * 2; break; // row 3 = 2 * row 2
+        }
+    }
+    return m;
+}
+
+TEST(Matrix4, InverseIsTheElementwiseElimination)
+{
+    std::mt19937 random(20240605);
+    for (int i = 0; i < 5000; ++i) {
+        const Matrix4 m = random_matrix(random, i % 5);
+        float expected_det = 0;
+        const Matrix4 expected = plain_inverse(m, expected_det);
+        float det = 0;
+        const Matrix4 inverse = m.inverse(&det);
+        ASSERT_EQ(bits_of(det), bits_of(expected_det)) << "matrix " << m;
+        for (int k = 0; k < 16; ++k) {
+            ASSERT_EQ(bits_of(inverse[k]), bits_of(expected[k]))
+                << "element " << k << " of the inverse of " << m << "\n  inverse:  " << inverse
+                << "\n  expected: " << expected;
+        }
+    }
 }
 
 } // namespace
