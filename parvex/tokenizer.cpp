@@ -273,6 +273,84 @@ inline int scan_token(ReaderState& s, Sink& sink) {
   return c;
 }
 
+// The in-block path of slc_get_token.  Most tokens, with the blanks before
+// them and the character after them, lie inside the current block and hold
+// no carriage return, and such a token can be found by pointer alone.  The
+// helpers below return where a token that starts at `p` ends, that is, the
+// position of the character that would become the lookahead; `end` when
+// that character is not in the block, which sends the token to the scans.
+
+const unsigned char* word_end(const unsigned char* p, const unsigned char* end) {
+  ++p;
+  while (p != end && in_word(*p)) ++p;
+  return p;
+}
+
+const unsigned char* digits_end(const unsigned char* p, const unsigned char* end) {
+  while (p != end && is_digit(*p)) ++p;
+  return p;
+}
+
+// The number shape of scan_number().  Each test for an optional part looks
+// at one byte; a carriage return there fails the test as the line feed it
+// might stand for would, so only the end of the block needs the scans.
+const unsigned char* number_end(const unsigned char* p, const unsigned char* end) {
+  if (*p == '-') ++p;
+  p = digits_end(p, end);
+  if (p != end && *p == '.') p = digits_end(p + 1, end);
+  if (p != end && (*p == 'E' || *p == 'e')) {
+    ++p;
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    p = digits_end(p, end);
+  }
+  return p;
+}
+
+// Delivers the token at the lookahead when it lies wholly in the block (see
+// above): sets `text` and the lookahead as the scans would and returns the
+// kind; -1 when it does not, leaving the state untouched.  Expects the input
+// not to be at its end.
+int get_token_in_block(ReaderState& s, std::string& text) {
+  const unsigned char* const end = s.slc_input_end;
+  const unsigned char* p = s.slc_input_next;
+  // The lookahead is the byte before slc_input_next, unless it is a carriage
+  // return that ended the previous block or no block is held.
+  if (p == nullptr || p == s.slc_input || p[-1] != s.slc_lookahead) return -1;
+  --p;
+  while (p != end && is_blank(*p)) ++p;
+  if (p == end || *p == '\r') return -1;
+  const unsigned char* first = p;  // first byte of the text
+  const unsigned char* last;       // one past the text
+  const unsigned char* next;       // the new lookahead
+  int kind;
+  if (is_letter(*p) || *p == '_') {
+    kind = SLC_TOKEN_WORD;
+    last = next = word_end(p, end);
+  } else if (is_digit(*p) || *p == '-' || *p == '.') {
+    kind = SLC_TOKEN_NUMBER;
+    last = next = number_end(p, end);
+  } else if (*p == '"') {
+    kind = SLC_TOKEN_STRING;
+    ++first;
+    last = first;
+    while (last != end && !ends_string(*last)) ++last;
+    // The closing character is consumed; a carriage return there may be the
+    // first of a pair.
+    if (last == end || *last == '\r') return -1;
+    next = last + 1;
+  } else {
+    kind = *p;
+    last = next = p + 1;
+  }
+  if (next == end || *next == '\r') return -1;
+  // clear() and append() copy without assign()'s handling of overlapping text.
+  text.clear();
+  text.append(reinterpret_cast<const char*>(first), static_cast<std::size_t>(last - first));
+  s.slc_lookahead = *next;
+  s.slc_input_next = next + 1;
+  return kind;
+}
+
 }  // namespace
 
 void slc_reset_tokenizer() {
@@ -316,7 +394,10 @@ int slc_get_token(std::string& text) {
     s.slc_pushback_text.clear();
     return s.slc_pushback_kind;
   }
-  if (s.slc_at_end || skip_blanks(s) == -1) return SLC_TOKEN_NONE;
+  if (s.slc_at_end) return SLC_TOKEN_NONE;
+  const int kind = get_token_in_block(s, text);
+  if (kind != -1) return kind;
+  if (skip_blanks(s) == -1) return SLC_TOKEN_NONE;
   text.clear();
   TextSink sink{text};
   return scan_token(s, sink);
