@@ -82,23 +82,6 @@ bool overflows(const DecimalText& number) {
 constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The double nearest to a short number, the usual text of a default value:
-// when its digits, read as one integer, are below 2^53 (at most 15 of them)
-// and its power of ten is within +-22, the integer and the power are exact
-// doubles and one multiplication or division rounds their product once, to
-// the same double as the full conversion.  False when that does not hold.
-bool convert_short(const DecimalText& number, double& value) {
-  const std::size_t digits = number.integer_digits.size() + number.fraction_digits.size();
-  const long power = number.exponent - static_cast<long>(number.fraction_digits.size());
-  if (digits > 15 || power < -22 || power > 22) return false;
-  std::uint64_t integer = 0;
-  for (char c : number.integer_digits) integer = integer * 10 + static_cast<std::uint64_t>(c - '0');
-  for (char c : number.fraction_digits) integer = integer * 10 + static_cast<std::uint64_t>(c - '0');
-  const double exact = static_cast<double>(integer);
-  value = power >= 0 ? exact * exact_powers_of_ten[power] : exact / exact_powers_of_ten[-power];
-  return true;
-}
-
 // Rounds to single precision; values beyond its range become infinities.
 float narrow_to_float(double value) {
   constexpr double infinity_threshold = 0x1.ffffffp127;  // FLT_MAX plus half a unit in the last place
@@ -108,17 +91,59 @@ float narrow_to_float(double value) {
   return std::signbit(value) ? -limit : limit;
 }
 
+// Reads a run of digits at `p` into `integer`; returns how many there were.
+int read_digits(const char*& p, const char* end, std::uint64_t& integer) {
+  const char* const first = p;
+  for (; p != end && is_digit(*p); ++p) integer = integer * 10 + static_cast<std::uint64_t>(*p - '0');
+  return static_cast<int>(p - first);
+}
+
+// The usual text of a default value, converted in one pass: when its digits,
+// read as one integer, are below 2^53 (at most 15 of them) and its power of
+// ten is within +-22, the integer and the power are exact doubles and one
+// multiplication or division rounds their product once, to the same double
+// as the full conversion.  False, with `result` unset, when that does not
+// hold or the text does not begin with a number.
+bool convert_short(std::string_view text, float& result) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  std::uint64_t integer = 0;  // wraps with more than 19 digits, which are refused below
+  const int integer_digits = read_digits(p, end, integer);
+  int fraction_digits = 0;
+  if (p != end && *p == '.') fraction_digits = read_digits(++p, end, integer);
+  const int digits = integer_digits + fraction_digits;
+  if (digits == 0 || digits > 15) return false;
+  long exponent = 0;
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    bool negative_exponent = false;
+    if (q != end && (*q == '+' || *q == '-')) negative_exponent = *q++ == '-';
+    const char* const digits_start = q;
+    while (q != end && is_digit(*q)) ++q;
+    exponent = clamped_exponent(std::string_view(digits_start, static_cast<std::size_t>(q - digits_start)),
+                                negative_exponent);
+  }
+  const long power = exponent - fraction_digits;
+  if (power < -22 || power > 22) return false;
+  const double exact = static_cast<double>(integer);
+  const double value = power >= 0 ? exact * exact_powers_of_ten[power] : exact / exact_powers_of_ten[-power];
+  result = narrow_to_float(negative ? -value : value);
+  return true;
+}
+
 }  // namespace
 
 float slc_text_to_float(std::string_view text) {
+  float result;
+  if (convert_short(text, result)) return result;
   DecimalText number;
   if (!split_decimal(text, number)) return 0.0f;
   double value = 0.0;
-  if (!convert_short(number, value)) {
-    const char* first = number.unsigned_part.data();
-    const auto result = std::from_chars(first, first + number.unsigned_part.size(), value);
-    if (result.ec == std::errc::result_out_of_range) value = overflows(number) ? HUGE_VAL : 0.0;
-  }
+  const char* first = number.unsigned_part.data();
+  const auto converted = std::from_chars(first, first + number.unsigned_part.size(), value);
+  if (converted.ec == std::errc::result_out_of_range) value = overflows(number) ? HUGE_VAL : 0.0;
   return narrow_to_float(number.negative ? -value : value);
 }
 
