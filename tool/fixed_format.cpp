@@ -17,13 +17,22 @@ constexpr std::uint64_t micro = 1000000;  // 10^6: six decimals
 
 char* put_decimal(char* out, std::uint64_t value) { return std::to_chars(out, out + 20, value).ptr; }
 
-// Six digits, with leading zeros.
+// "00" to "99": two digits per lookup.
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+char* put_two_digits(char* out, std::uint64_t value) {
+  std::memcpy(out, digit_pairs + 2 * value, 2);
+  return out + 2;
+}
+
+// Six digits, with leading zeros, for a value below 10^6.
 char* put_six_digits(char* out, std::uint64_t value) {
-  for (int i = 5; i >= 0; --i) {
-    out[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  return out + 6;
+  out = put_two_digits(out, value / 10000);
+  out = put_two_digits(out, value / 100 % 100);
+  return put_two_digits(out, value % 100);
 }
 
 // value / 2^shift rounded half to even, for shift from 1 to 63.
