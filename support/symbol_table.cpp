@@ -1,5 +1,6 @@
 #include "symbol_table.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -138,7 +139,9 @@ void SymbolTable::remove_level(std::int32_t removed)
 {
     unlink_if([removed](const Symbol* s) { return s->level == removed; },
               [](Symbol* s) { delete s; });
-    level = removed - 1;
+    // The level below the lowest one does not exist: stay at the lowest
+    // rather than overflow.
+    level = removed == INT32_MIN ? removed : removed - 1;
 }
 
 void SymbolTable::push_scope()

@@ -263,6 +263,16 @@ TEST(SymbolTable, RemoveLevelZeroOnNewTableLowersLevel)
     EXPECT_EQ(entry->level, -1);
 }
 
+TEST(SymbolTable, RemovingTheLowestLevelKeepsItAsTheLevel)
+{
+    SymbolTable table(7);
+    table.level = INT32_MIN;
+    table.insert(new Symbol("low"), 0);
+    table.remove_level(INT32_MIN);
+    EXPECT_EQ(table.level, INT32_MIN);
+    EXPECT_EQ(table.find("low"), nullptr);
+}
+
 TEST(SymbolTable, DestructorDestroysLinkedEntries)
 {
     std::vector<std::string> destroyed;
