@@ -124,12 +124,12 @@ struct Model {
     return nullptr;
   }
 
-  // The level below the lowest one has no value of its own: any is accepted.
-  void remove_level(std::int32_t removed, std::int32_t level_after) {
+  // There is no level below the lowest one: the table stays at it.
+  void remove_level(std::int32_t removed) {
     for (ModelEntry& e : entries) {
       if (e.owner == Owner::table && e.level == removed) e.owner = Owner::destroyed;
     }
-    level = removed != INT32_MIN ? removed - 1 : level_after;
+    level = removed != INT32_MIN ? removed - 1 : removed;
   }
 
   void push_scope() {
@@ -263,7 +263,7 @@ class Run {
       case 4: {
         const std::int32_t level = input_.ConsumeIntegral<std::int32_t>();
         table_->remove_level(level);
-        model_.remove_level(level, table_->level);
+        model_.remove_level(level);
         break;
       }
       case 5:
