@@ -62,7 +62,7 @@ public:
     Symbol* find(const char* key);
     /// Next visible entry with the same key text further down the chain, or null.
     Symbol* find_next(const Symbol* entry) const;
-    /// Destroys every entry of this level and sets `level` to level - 1.
+    /// Destroys every entry of this level and sets `level` to level - 1 (INT32_MIN stays INT32_MIN).
     void remove_level(std::int32_t level);
     /// Opens a new innermost scope; does nothing when 255 scopes are already open
     /// inside scope 0.
