@@ -2,8 +2,8 @@
 // determinant of the plain Gauss-Jordan elimination with full pivoting: the
 // strictly greater pivot, the first in row-major order on a tie, each
 // operation carried out as written.  Any optimisation of the inversion must
-// keep this program passing.  Singular matrices are left out: their result is
-// the library's own choice.
+// keep this program passing.  Singular matrices are counted apart: their
+// result is the library's own choice, the zero matrix and determinant 0.
 //
 // Exit status 0 when every matrix agrees, 1 at the first difference.
 #include <cmath>
@@ -14,61 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "support/support.h"
+#include "common/plain_inverse.h"
 
 namespace {
-
-struct Plain {
-  float a[4][4];
-  float det;
-};
-
-// The elimination spelled out on a copy; false when a pass finds no pivot.
-bool plain_inverse(const float (&m)[16], Plain& out) {
-  float(&a)[4][4] = out.a;
-  std::memcpy(a, m, sizeof a);
-  float det = 1;
-  bool marked[4] = {false, false, false, false};
-  int pivot_rows[4], pivot_columns[4];
-  for (int pass = 0; pass < 4; ++pass) {
-    float largest = 0;
-    int irow = -1, icol = -1;
-    for (int i = 0; i < 4; ++i) {
-      if (marked[i]) continue;
-      for (int j = 0; j < 4; ++j) {
-        if (!marked[j] && std::fabs(a[i][j]) > largest) {
-          largest = std::fabs(a[i][j]);
-          irow = i;
-          icol = j;
-        }
-      }
-    }
-    if (irow < 0) return false;
-    pivot_rows[pass] = irow;
-    pivot_columns[pass] = icol;
-    marked[icol] = true;
-    if (irow != icol) {
-      for (int c = 0; c < 4; ++c) std::swap(a[irow][c], a[icol][c]);
-      det = -det;
-    }
-    const float p = a[icol][icol];
-    det = det * p;
-    a[icol][icol] = 1;
-    for (int c = 0; c < 4; ++c) a[icol][c] = a[icol][c] / p;
-    for (int l = 0; l < 4; ++l) {
-      if (l == icol) continue;
-      const float d = a[l][icol];
-      a[l][icol] = 0;
-      for (int c = 0; c < 4; ++c) a[l][c] = a[l][c] - d * a[icol][c];
-    }
-  }
-  for (int pass = 3; pass >= 0; --pass) {
-    if (pivot_rows[pass] == pivot_columns[pass]) continue;
-    for (int r = 0; r < 4; ++r) std::swap(a[r][pivot_rows[pass]], a[r][pivot_columns[pass]]);
-  }
-  out.det = det;
-  return true;
-}
 
 std::uint32_t bits_of(float value) {
   std::uint32_t bits;
@@ -90,29 +38,26 @@ struct Tally {
 // Compares the library with the plain elimination on one matrix; false and a
 // report on standard output when they differ in any bit.
 bool agrees(const float (&m)[16], Tally& tally) {
-  Plain expected;
-  if (!plain_inverse(m, expected)) {
-    ++tally.singular;
-    return true;
-  }
-  ++tally.checked;
   const Matrix4 input(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], m[12], m[13],
                       m[14], m[15]);
+  float expected_det = 0;
+  const Matrix4 expected = plain_inverse(input, expected_det);
+  ++(expected_det == 0 ? tally.singular : tally.checked);
   float det = 0;
   const Matrix4 inverse = input.inverse(&det);
   const Matrix4 without_det = input.inverse();
-  bool same = bits_of(det) == bits_of(expected.det);
-  float got[16];
+  bool same = bits_of(det) == bits_of(expected_det);
+  float got[16], plain[16];
   for (int k = 0; k < 16; ++k) {
     got[k] = inverse[k];
-    same = same && bits_of(inverse[k]) == bits_of(expected.a[k / 4][k % 4]) &&
-           bits_of(without_det[k]) == bits_of(inverse[k]);
+    plain[k] = expected[k];
+    same = same && bits_of(inverse[k]) == bits_of(expected[k]) && bits_of(without_det[k]) == bits_of(inverse[k]);
   }
   if (same) return true;
   print_matrix("matrix", m);
   print_matrix("Matrix4::inverse", got);
-  print_matrix("plain elimination", &expected.a[0][0]);
-  std::printf("determinant %a, plain elimination %a\n", det, expected.det);
+  print_matrix("plain elimination", plain);
+  std::printf("determinant %a, plain elimination %a\n", det, expected_det);
   return false;
 }
 
@@ -167,7 +112,7 @@ int main() {
       if (!agrees(m, tally)) return 1;
     }
   }
-  std::printf("Matrix4::inverse is bit-identical to the plain elimination on %ld matrices (%ld singular left out)\n",
+  std::printf("Matrix4::inverse is bit-identical to the plain elimination on %ld matrices and on %ld singular ones\n",
               tally.checked, tally.singular);
   return 0;
 }

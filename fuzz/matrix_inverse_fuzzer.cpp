@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/plain_inverse.h"
 #include "fuzz_common.h"
-#include "support/matrix.h"
 
 namespace {
 
@@ -35,53 +35,6 @@ struct Elements {
   float e[16];
   float& operator()(int r, int c) { return e[4 * r + c]; }
 };
-
-// The inversion as defined, one step at a time.
-Elements reference_inverse(Elements a, float& det) {
-  det = 1;
-  bool marked[4] = {};
-  int irows[4], icols[4];
-  for (int pass = 0; pass < 4; ++pass) {
-    float largest = 0;
-    int irow = -1, icol = -1;
-    for (int i = 0; i < 4; ++i) {
-      if (marked[i]) continue;
-      for (int j = 0; j < 4; ++j) {
-        if (!marked[j] && std::fabs(a(i, j)) > largest) {
-          largest = std::fabs(a(i, j));
-          irow = i;
-          icol = j;
-        }
-      }
-    }
-    if (irow < 0) {
-      det = 0;
-      return Elements{};
-    }
-    irows[pass] = irow;
-    icols[pass] = icol;
-    marked[icol] = true;
-    if (irow != icol) {
-      for (int c = 0; c < 4; ++c) std::swap(a(irow, c), a(icol, c));
-      det = -det;
-    }
-    const float p = a(icol, icol);
-    det = det * p;
-    a(icol, icol) = 1;
-    for (int c = 0; c < 4; ++c) a(icol, c) = a(icol, c) / p;
-    for (int l = 0; l < 4; ++l) {
-      if (l == icol) continue;
-      const float d = a(l, icol);
-      a(l, icol) = 0;
-      for (int c = 0; c < 4; ++c) a(l, c) = a(l, c) - d * a(icol, c);
-    }
-  }
-  for (int pass = 3; pass >= 0; --pass) {
-    if (irows[pass] == icols[pass]) continue;
-    for (int r = 0; r < 4; ++r) std::swap(a(r, irows[pass]), a(r, icols[pass]));
-  }
-  return a;
-}
 
 bool same_bits(float x, float y) {
   return (std::isnan(x) && std::isnan(y)) || std::memcmp(&x, &y, sizeof x) == 0;
@@ -203,10 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Matrix4 inverse = m.inverse(&det);
   const Matrix4 without_det = m.inverse();
   float reference_det;
-  const Elements reference = reference_inverse(elements, reference_det);
+  const Matrix4 reference = plain_inverse(m, reference_det);
   FUZZ_CHECK(same_bits(det, reference_det));
   for (int k = 0; k < 16; ++k) {
-    FUZZ_CHECK(same_bits(inverse[k], reference.e[k]));
+    FUZZ_CHECK(same_bits(inverse[k], reference[k]));
     FUZZ_CHECK(same_bits(without_det[k], inverse[k]));
   }
   if (in_safe_range(elements)) {
