@@ -1,33 +1,9 @@
 // slc_found_path(): the file the last load found, kept until the release.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-
-#include "common/scratch_dir.h"
-#include "parvex/parvex.h"
+#include "reader_fixture.h"
 
 namespace {
 
-class FoundPath : public ::testing::Test {
- protected:
-  void SetUp() override {
-    unsetenv("ZARNSHADERS");
-    unsetenv("SHADERS");
-  }
-  void TearDown() override {
-    slc_release_shader();
-    unsetenv("ZARNSHADERS");
-  }
-
-  static int quiet_load(const char* name) {
-    ::testing::internal::CaptureStderr();
-    const int status = slc_load_shader(name);
-    ::testing::internal::GetCapturedStderr();
-    return status;
-  }
-
-  ScratchDir dir;
-};
+using FoundPath = ReaderTest;
 
 struct FoundCase {
   const char* name;         // asked for
@@ -60,7 +36,7 @@ TEST_F(FoundPath, IsThePathUnderWhichTheFileWasFound) {
     } else {
       unsetenv("ZARNSHADERS");
     }
-    EXPECT_EQ(quiet_load(c.name), c.status);
+    EXPECT_EQ(load(c.name), c.status);
     if (c.found == nullptr) {
       EXPECT_EQ(slc_found_path(), nullptr);
     } else {
@@ -74,7 +50,7 @@ TEST_F(FoundPath, IsThePathUnderWhichTheFileWasFound) {
 TEST_F(FoundPath, ExplicitNamesGetNoDotSlash) {
   write_file("sub/here.slc", "surface here\n");
   std::filesystem::current_path("sub");
-  EXPECT_EQ(quiet_load("../sub/here"), 0);
+  EXPECT_EQ(load("../sub/here"), 0);
   EXPECT_STREQ(slc_found_path(), "../sub/here.slc");
 }
 
@@ -83,16 +59,14 @@ TEST_F(FoundPath, UserPathComesBeforeTheEnvironment) {
   write_file("env/s.slc", "surface env\n");
   setenv("ZARNSHADERS", "env", 1);
   slc_set_path("user");
-  EXPECT_EQ(quiet_load("s"), 0);
+  EXPECT_EQ(load("s"), 0);
   EXPECT_STREQ(slc_found_path(), "user/s.slc");
   EXPECT_STREQ(slc_shader_name(), "user");
-  slc_release_shader();
-  slc_set_path("");
 }
 
 TEST_F(FoundPath, ModuleInTheSearchPath) {
   setenv("ZARNSHADERS", ZAVEDO_TEST_MODULE_DIR, 1);
-  ASSERT_EQ(quiet_load("fullshader"), 0);
+  ASSERT_EQ(load("fullshader"), 0);
   EXPECT_EQ(std::string(slc_found_path()), std::string(ZAVEDO_TEST_MODULE_DIR) + "/fullshader.intelnt.slc");
 }
 
