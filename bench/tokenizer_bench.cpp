@@ -82,16 +82,23 @@ std::FILE* open_sample_for_scan() {
   return file;
 }
 
+// Opens the sample as the reader's text file and resets the tokenizer on it;
+// false, with the benchmark marked failed, when the sample cannot be opened.
+bool start_tokenizer_on_sample(benchmark::State& state) {
+  slc_state.slc_file = open_sample_for_tokenizer();
+  if (slc_state.slc_file == nullptr) {
+    state.SkipWithError("cannot open the sample file");
+    return false;
+  }
+  slc_reset_tokenizer();
+  return true;
+}
+
 void BM_Tokenizer(benchmark::State& state) {
   std::int64_t tokens = 0;
   std::string text;
   for (auto _ : state) {
-    slc_state.slc_file = open_sample_for_tokenizer();
-    if (slc_state.slc_file == nullptr) {
-      state.SkipWithError("cannot open the sample file");
-      return;
-    }
-    slc_reset_tokenizer();
+    if (!start_tokenizer_on_sample(state)) return;
     while (slc_get_token(text) != SLC_TOKEN_NONE) ++tokens;
     benchmark::DoNotOptimize(text.data());
     slc_release_shader();
@@ -104,12 +111,7 @@ void BM_Tokenizer(benchmark::State& state) {
 void BM_TokenizerSkipCode(benchmark::State& state) {
   std::string text;
   for (auto _ : state) {
-    slc_state.slc_file = open_sample_for_tokenizer();
-    if (slc_state.slc_file == nullptr) {
-      state.SkipWithError("cannot open the sample file");
-      return;
-    }
-    slc_reset_tokenizer();
+    if (!start_tokenizer_on_sample(state)) return;
     benchmark::DoNotOptimize(slc_skip_to_declaration(text));
     slc_release_shader();
   }
