@@ -62,17 +62,15 @@ TEST(UserSearchPath, ReplacesOrAppendsWithoutSeparator) {
 
 class ShaderLookup : public ReaderTest {
  protected:
-  // A shader text file whose version is too new: its load fails with a
-  // message that names the found path, and reads nothing else.
-  static void write_marker(const std::string& path) { write_file(path, "version ZARN 9.0.0b\nsurface s\n"); }
+  static void write_marker(const std::string& path) { write_file(path, "surface s\n"); }
 
-  // The found path that loading `name` reports, or "" when nothing was found.
+  // The path under which loading `name` found its file, or "" when nothing was found.
   std::string found_path_of(const char* name) {
-    EXPECT_EQ(load(name), -1);
+    load(name);
+    const char* found = slc_found_path();
+    const std::string path = found != nullptr ? found : "";
     slc_release_shader();
-    const std::string prefix = "Shader \"";
-    if (errors.rfind(prefix, 0) != 0) return errors;
-    return errors.substr(prefix.size(), errors.find('"', prefix.size()) - prefix.size());
+    return path;
   }
 };
 
