@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "parvex/parvex_internal.h"
 
@@ -18,7 +19,7 @@ namespace {
 constexpr std::size_t sample_bytes = 4 << 20;
 
 // Stream buffer of the plain scan: the reads of the tokenizer's own blocks.
-char stream_buffer[sizeof slc_state.slc_input];
+char stream_buffer[ReaderState::slc_block_size];
 
 // Lines of compiled code like those of a shader's code sections: opcodes,
 // registers, globals, numbers, quoted space names and labels.
@@ -96,7 +97,7 @@ bool start_tokenizer_on_sample(benchmark::State& state) {
 
 void BM_Tokenizer(benchmark::State& state) {
   std::int64_t tokens = 0;
-  std::string text;
+  std::string_view text;
   for (auto _ : state) {
     if (!start_tokenizer_on_sample(state)) return;
     while (slc_get_token(text) != SLC_TOKEN_NONE) ++tokens;
@@ -109,7 +110,7 @@ void BM_Tokenizer(benchmark::State& state) {
 
 // The path of code sections: tokens split the same way, no text kept.
 void BM_TokenizerSkipCode(benchmark::State& state) {
-  std::string text;
+  std::string_view text;
   for (auto _ : state) {
     if (!start_tokenizer_on_sample(state)) return;
     benchmark::DoNotOptimize(slc_skip_to_declaration(text));

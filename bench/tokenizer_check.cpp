@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "parvex/parvex_internal.h"
 
@@ -133,7 +134,7 @@ std::string random_input(std::mt19937& random) {
   std::uniform_int_distribution<int> piece(0, static_cast<int>(std::size(pieces)) - 1);
   std::uniform_int_distribution<int> run(1, 400);
   // Lengths up to three read blocks, with most inputs small.
-  const std::size_t target = random() % 4 == 0 ? random() % (3 * sizeof slc_state.slc_input) : random() % 200;
+  const std::size_t target = random() % 4 == 0 ? random() % (3 * ReaderState::slc_block_size) : random() % 200;
   std::string input;
   while (input.size() < target) {
     if (random() % 50 == 0) {
@@ -170,6 +171,7 @@ bool agrees(const std::string& input, std::mt19937& random, long& operations) {
   const char* operation = "reset";
   for (int step = 0; same && step < 100000 && !(plain.at_end && step > 0 && random() % 4 == 0); ++step) {
     std::string text, plain_text;
+    std::string_view view;
     int kind = 0, plain_kind = 0;
     switch (random() % 8) {
       case 0:
@@ -187,14 +189,16 @@ bool agrees(const std::string& input, std::mt19937& random, long& operations) {
       case 2:
       case 3:
         operation = "skip_to_declaration";
-        kind = slc_skip_to_declaration(text);
+        kind = slc_skip_to_declaration(view);
+        text = view;
         plain_kind = plain.skip_to_declaration(plain_text);
         if (kind == SLC_TOKEN_NONE) text = plain_text = "";
         break;
       default:
         operation = "get_token";
-        text = plain_text = "untouched";
-        kind = slc_get_token(text);
+        view = plain_text = "untouched";
+        kind = slc_get_token(view);
+        text = view;
         plain_kind = plain.get_token(plain_text);
         break;
     }

@@ -47,8 +47,10 @@ struct ReaderState {
   unsigned char slc_lookahead = 0;           // next unread character (stale once slc_at_end is set)
   int slc_at_end = 0;                        // 1 once the last character has been consumed
   std::string slc_pushback_text;             // pushed-back token; empty means the slot is empty
+  std::string slc_token_text;                // text of the last token not delivered in place
   int slc_pushback_kind = 0;                 // kind of the pushed-back token
-  unsigned char slc_input[1 << 16];          // block of slc_file read ahead: large reads for long code sections
+  static constexpr std::size_t slc_block_size = 1 << 16;  // bytes read at once: large reads for long code sections
+  unsigned char slc_input[slc_block_size];   // block of slc_file read ahead
   const unsigned char* slc_input_next = nullptr;  // next unread byte of slc_input
   const unsigned char* slc_input_end = nullptr;   // end of the bytes read into slc_input
 
@@ -84,16 +86,18 @@ int slc_peek_char();
 int slc_get_char();
 int slc_skip_space();
 void slc_scan_word(std::string& text);
-// Delivers the next token's kind; its text goes to `text`, which is left
-// alone when the kind is SLC_TOKEN_NONE.
-int slc_get_token(std::string& text);
+// Delivers the next token's kind and points `text` at its text, which stays
+// valid until the next call into the tokenizer; `text` is left alone when the
+// kind is SLC_TOKEN_NONE.
+int slc_get_token(std::string_view& text);
 // Pushes one token back; an empty text cannot be pushed back and is lost.
 void slc_unget_token(std::string_view text, int kind);
 // Reads tokens as slc_get_token() does, but keeps no text, up to the first
-// whose text is "param" or "oparam": gives its kind, with its text in `text`.
+// whose text is "param" or "oparam": gives its kind, with `text` pointing at
+// its text as slc_get_token() does.
 // SLC_TOKEN_NONE when the input ends first, at a token that sets slc_at_end
 // or at a read that finds none.  Skips code sections.
-int slc_skip_to_declaration(std::string& text);
+int slc_skip_to_declaration(std::string_view& text);
 
 // ---- Loaders --------------------------------------------------------------
 

@@ -19,19 +19,20 @@ constexpr TypeWord type_words[] = {
     {"string", ARG_TYPE_STRING},
 };
 
-// The current token of a load.  A read that finds no token leaves the empty
-// text, so that a declaration cut short by the end of the file holds no text
-// that was never read: missing names and strings are empty, missing numbers 0.
+// The current token of a load; its text lies in the tokenizer and is valid
+// until the next read.  A read that finds no token leaves the empty text, so
+// that a declaration cut short by the end of the file holds no text that was
+// never read: missing names and strings are empty, missing numbers 0.
 struct Token {
-  std::string text;
+  std::string_view text;
   int kind = SLC_TOKEN_NONE;
 
   void read() {
     kind = slc_get_token(text);
-    if (kind == SLC_TOKEN_NONE) text.clear();
+    if (kind == SLC_TOKEN_NONE) text = {};
   }
   // Length first: most tokens of a code section are no keyword and differ in it.
-  bool is(std::string_view word) const { return std::string_view(text) == word; }
+  bool is(std::string_view word) const { return text == word; }
   bool is_declaration_keyword() const { return is("param") || is("oparam"); }
   float number() const { return slc_text_to_float(text); }
 };
@@ -97,7 +98,9 @@ bool read_header(Token& token, const char* path) {
   if (!token.is("version")) return true;
   token.read();
   if (!token.is("ZARN")) {
-    std::fprintf(stderr, "Unrecognized compiled shader version \"%s\"", token.text.c_str());
+    // Printed as far as its first NUL byte, as the text of a C string would be.
+    std::fprintf(stderr, "Unrecognized compiled shader version \"%.*s\"", static_cast<int>(token.text.size()),
+                 token.text.data());
   } else {
     const FileVersion version = read_version(token);
     if (version.newer_than_reader()) {

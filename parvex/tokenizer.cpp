@@ -9,6 +9,8 @@
 // sink: the text sink builds the token's text, the keyword sink keeps only
 // what is needed to tell the declaration keywords, so that skipping splits the
 // file exactly as reading does.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -86,8 +88,8 @@ struct KeywordSink {
 // Reads the next block of the file into slc_input; false at its end, on a
 // read error and when no file is open: all three end the input.
 bool refill(ReaderState& s) {
-  if (s.slc_file == nullptr) return false;
-  const std::size_t got = std::fread(s.slc_input, 1, sizeof s.slc_input, s.slc_file);
+  if (s.slc_file == nullptr || std::feof(s.slc_file) || std::ferror(s.slc_file)) return false;
+  const std::size_t got = std::fread(s.slc_input, 1, ReaderState::slc_block_size, s.slc_file);
   s.slc_input_next = s.slc_input;
   s.slc_input_end = s.slc_input + got;
   return got > 0;
@@ -202,6 +204,27 @@ inline int skip_blanks(ReaderState& s) {
   }
 }
 
+// The first "param" in [p, end), or `end`.  SSE2 compares sixteen positions
+// at a time with "pa", the start of every "param"; most blocks of compiled
+// code hold few such pairs.
+const unsigned char* find_keyword(const unsigned char* p, const unsigned char* end) {
+  const __m128i first = _mm_set1_epi8('p'), second = _mm_set1_epi8('a');
+  for (; end - p > 16; p += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    unsigned starts = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, first), _mm_cmpeq_epi8(next, second))));
+    for (; starts != 0; starts &= starts - 1) {
+      const unsigned char* candidate = p + __builtin_ctz(starts);
+      if (end - candidate >= 5 && std::memcmp(candidate, "param", 5) == 0) return candidate;
+    }
+  }
+  for (; end - p >= 5; ++p) {
+    if (std::memcmp(p, "param", 5) == 0) return p;
+  }
+  return end;
+}
+
 // With a line feed in the lookahead, between tokens, consumes the whole lines
 // after it in the current block that cannot hold a declaration keyword, and
 // leaves the line feed that ends the last of them in the lookahead.  A line
@@ -211,12 +234,11 @@ inline int skip_blanks(ReaderState& s) {
 // skipped unread.  The line that holds them, and a line that runs past the
 // block, are left to the scans.
 void skip_keywordless_lines(ReaderState& s) {
-  const std::string_view rest(reinterpret_cast<const char*>(s.slc_input_next),
-                              static_cast<std::size_t>(s.slc_input_end - s.slc_input_next));
-  const std::size_t keyword = rest.find("param");
-  const std::size_t line_end = rest.substr(0, keyword).rfind('\n');
-  if (line_end == std::string_view::npos) return;
-  s.slc_input_next += line_end + 1;
+  const unsigned char* const start = s.slc_input_next;
+  const unsigned char* const end = s.slc_input_end;
+  const unsigned char* keyword = find_keyword(start, end);
+  const void* line_end = memrchr(start, '\n', static_cast<std::size_t>(keyword - start));
+  if (line_end != nullptr) s.slc_input_next = static_cast<const unsigned char*>(line_end) + 1;
 }
 
 bool lookahead_is(const ReaderState& s, int c) { return !s.slc_at_end && s.slc_lookahead == c; }
@@ -310,7 +332,7 @@ const unsigned char* number_end(const unsigned char* p, const unsigned char* end
 // above): sets `text` and the lookahead as the scans would and returns the
 // kind; -1 when it does not, leaving the state untouched.  Expects the input
 // not to be at its end.
-int get_token_in_block(ReaderState& s, std::string& text) {
+int get_token_in_block(ReaderState& s, std::string_view& text) {
   const unsigned char* const end = s.slc_input_end;
   const unsigned char* p = s.slc_input_next;
   // The lookahead is the byte before slc_input_next, unless it is a carriage
@@ -344,8 +366,7 @@ int get_token_in_block(ReaderState& s, std::string& text) {
   }
   if (next == end || *next == '\r') return -1;
   // clear() and append() copy without assign()'s handling of overlapping text.
-  text.clear();
-  text.append(reinterpret_cast<const char*>(first), static_cast<std::size_t>(last - first));
+  text = std::string_view(reinterpret_cast<const char*>(first), static_cast<std::size_t>(last - first));
   s.slc_lookahead = *next;
   s.slc_input_next = next + 1;
   return kind;
@@ -387,23 +408,26 @@ void slc_unget_token(std::string_view text, int kind) {
   slc_state.slc_pushback_kind = kind;
 }
 
-int slc_get_token(std::string& text) {
+int slc_get_token(std::string_view& text) {
   ReaderState& s = slc_state;
   if (!s.slc_pushback_text.empty()) {
-    text.swap(s.slc_pushback_text);
+    s.slc_token_text.swap(s.slc_pushback_text);
     s.slc_pushback_text.clear();
+    text = s.slc_token_text;
     return s.slc_pushback_kind;
   }
   if (s.slc_at_end) return SLC_TOKEN_NONE;
   const int kind = get_token_in_block(s, text);
   if (kind != -1) return kind;
   if (skip_blanks(s) == -1) return SLC_TOKEN_NONE;
-  text.clear();
-  TextSink sink{text};
-  return scan_token(s, sink);
+  s.slc_token_text.clear();
+  TextSink sink{s.slc_token_text};
+  const int scanned_kind = scan_token(s, sink);
+  text = s.slc_token_text;
+  return scanned_kind;
 }
 
-int slc_skip_to_declaration(std::string& text) {
+int slc_skip_to_declaration(std::string_view& text) {
   ReaderState& s = slc_state;
   for (;;) {
     if (!s.slc_pushback_text.empty()) {
@@ -415,7 +439,7 @@ int slc_skip_to_declaration(std::string& text) {
       KeywordSink sink;
       const int kind = scan_token(s, sink);
       if (sink.is_declaration_keyword()) {
-        text.assign(sink.head, sink.length);
+        text = sink.length == 5 ? "param" : "oparam";
         return kind;
       }
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "parvex/parvex_internal.h"
@@ -28,9 +29,9 @@ void open_input(const std::string& input) {
 std::vector<Token> tokens_of(const std::string& input) {
   open_input(input);
   std::vector<Token> tokens;
-  std::string text;
+  std::string_view text;
   for (int kind; (kind = slc_get_token(text)) != SLC_TOKEN_NONE && tokens.size() < 1000;) {
-    tokens.push_back({kind, text});
+    tokens.push_back({kind, std::string(text)});
   }
   slc_release_shader();
   return tokens;
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Tokenizer, LastTokenWithoutLineFeedIsWholeAndEndIsSetWithIt) {
   open_input("version 2.5");
-  std::string text;
+  std::string_view text;
   EXPECT_EQ(slc_get_token(text), SLC_TOKEN_WORD);
   EXPECT_EQ(slc_state.slc_at_end, 0);
   EXPECT_EQ(slc_get_token(text), SLC_TOKEN_NUMBER);
@@ -91,7 +92,7 @@ TEST_F(Tokenizer, LastTokenWithoutLineFeedIsWholeAndEndIsSetWithIt) {
 
 TEST_F(Tokenizer, PushBackHoldsOneTokenAndSurvivesTheEndOfInput) {
   open_input("next");
-  std::string text;
+  std::string_view text;
   slc_unget_token("first", SLC_TOKEN_WORD);
   slc_unget_token("\"second", SLC_TOKEN_STRING);
   EXPECT_EQ(slc_get_token(text), SLC_TOKEN_STRING);
@@ -105,9 +106,26 @@ TEST_F(Tokenizer, PushBackHoldsOneTokenAndSurvivesTheEndOfInput) {
   EXPECT_EQ(slc_get_token(text), SLC_TOKEN_NONE);
 }
 
+// The loader pushes back the token it has just been given: a text that views
+// the read block and one built by the scans (here across a lone carriage
+// return) must both come back whole.
+TEST_F(Tokenizer, TheTokenJustDeliveredCanBePushedBack) {
+  open_input("param\r\rdefault next");
+  std::string_view text;
+  for (const char* expected : {"param", "\r", "\r", "default"}) {
+    const int kind = slc_get_token(text);
+    ASSERT_EQ(text, expected);
+    slc_unget_token(text, kind);
+    EXPECT_EQ(slc_get_token(text), kind);
+    EXPECT_EQ(text, expected);
+  }
+  EXPECT_EQ(slc_get_token(text), SLC_TOKEN_WORD);
+  EXPECT_EQ(text, "next");
+}
+
 TEST_F(Tokenizer, EmptyTextCannotBePushedBack) {
   open_input("file");
-  std::string text;
+  std::string_view text;
   slc_unget_token("", SLC_TOKEN_STRING);
   EXPECT_EQ(slc_get_token(text), SLC_TOKEN_WORD);
   EXPECT_EQ(text, "file");
@@ -119,7 +137,7 @@ TEST_F(Tokenizer, LongTokensAreKeptWhole) {
   EXPECT_EQ(tokens_of(word + " \"" + quoted + "\""),
             (std::vector<Token>{{SLC_TOKEN_WORD, word}, {SLC_TOKEN_STRING, quoted}}));
   open_input("x");
-  std::string text;
+  std::string_view text;
   slc_unget_token(word, SLC_TOKEN_WORD);
   EXPECT_EQ(slc_get_token(text), SLC_TOKEN_WORD);
   EXPECT_EQ(text, word);
@@ -127,7 +145,7 @@ TEST_F(Tokenizer, LongTokensAreKeptWhole) {
 
 TEST_F(Tokenizer, CharacterAccessSeesTheBracketAfterAName) {
   open_input("Kd[4]");
-  std::string text;
+  std::string_view text;
   EXPECT_EQ(slc_get_token(text), SLC_TOKEN_WORD);
   EXPECT_EQ(slc_peek_char(), '[');
   EXPECT_EQ(slc_get_char(), '[');
