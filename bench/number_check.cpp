@@ -43,6 +43,8 @@ NumberText random_number(std::mt19937& random) {
     number.unsigned_part += std::to_string(random() % 45);
   }
   number.text = (number.negative ? "-" : "") + number.unsigned_part;
+  // Text after the number, which the conversion must leave alone.
+  if (random() % 8 == 0) number.text += random() % 2 == 0 ? "x5" : "-1.5";
   return number;
 }
 

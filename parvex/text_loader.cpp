@@ -2,6 +2,8 @@
 // name, a preamble up to the first declaration, then parameter declarations
 // and code sections in any order.  The compiled code is not understood; it is
 // skipped token by token up to the next declaration keyword.
+#include <cstring>
+
 #include "parvex/parvex_internal.h"
 
 namespace {
@@ -9,20 +11,48 @@ namespace {
 // Reader version, the three numbers of SLC_VERSION.
 constexpr int reader_major = 2, reader_minor = 5, reader_patch = 0;
 
-struct TypeWord {
-  const char* word;
-  ArgType type;
+// The words that steer a load.  A token is told by its text alone, whatever
+// its kind, as a comparison of texts would tell it.
+enum class Keyword {
+  none, param, oparam, uniform, varying, initcode, local, code,
+  float_type, point_type, vector_type, normal_type, color_type, matrix_type, string_type,
 };
-constexpr TypeWord type_words[] = {
-    {"float", ARG_TYPE_FLOAT},   {"point", ARG_TYPE_POINT},   {"vector", ARG_TYPE_VECTOR},
-    {"normal", ARG_TYPE_NORMAL}, {"color", ARG_TYPE_COLOR},   {"matrix", ARG_TYPE_MATRIX},
-    {"string", ARG_TYPE_STRING},
-};
+
+template <std::size_t size>
+bool spells(std::string_view text, const char (&word)[size]) {
+  return std::memcmp(text.data(), word, size - 1) == 0;  // the length has been compared already
+}
+
+// One switch on the length and the first letter instead of a comparison
+// with each word in turn.
+Keyword keyword_of(std::string_view text) {
+  if (text.size() < 4 || text.size() > 8) return Keyword::none;
+  switch (text.size() * 256 + static_cast<unsigned char>(text[0])) {
+    case 4 * 256 + 'c': return spells(text, "code") ? Keyword::code : Keyword::none;
+    case 5 * 256 + 'p':
+      if (spells(text, "param")) return Keyword::param;
+      return spells(text, "point") ? Keyword::point_type : Keyword::none;
+    case 5 * 256 + 'l': return spells(text, "local") ? Keyword::local : Keyword::none;
+    case 5 * 256 + 'f': return spells(text, "float") ? Keyword::float_type : Keyword::none;
+    case 5 * 256 + 'c': return spells(text, "color") ? Keyword::color_type : Keyword::none;
+    case 6 * 256 + 'o': return spells(text, "oparam") ? Keyword::oparam : Keyword::none;
+    case 6 * 256 + 'v': return spells(text, "vector") ? Keyword::vector_type : Keyword::none;
+    case 6 * 256 + 'n': return spells(text, "normal") ? Keyword::normal_type : Keyword::none;
+    case 6 * 256 + 'm': return spells(text, "matrix") ? Keyword::matrix_type : Keyword::none;
+    case 6 * 256 + 's': return spells(text, "string") ? Keyword::string_type : Keyword::none;
+    case 7 * 256 + 'u': return spells(text, "uniform") ? Keyword::uniform : Keyword::none;
+    case 7 * 256 + 'v': return spells(text, "varying") ? Keyword::varying : Keyword::none;
+    case 8 * 256 + 'i': return spells(text, "initcode") ? Keyword::initcode : Keyword::none;
+    default: return Keyword::none;
+  }
+}
 
 // The current token of a load; its text lies in the tokenizer and is valid
 // until the next read.  A read that finds no token leaves the empty text, so
 // that a declaration cut short by the end of the file holds no text that was
 // never read: missing names and strings are empty, missing numbers 0.
+// Only tokens where a keyword may stand are told, once each: the values of a
+// declaration never are.
 struct Token {
   std::string_view text;
   int kind = SLC_TOKEN_NONE;
@@ -30,20 +60,42 @@ struct Token {
   void read() {
     kind = slc_get_token(text);
     if (kind == SLC_TOKEN_NONE) text = {};
+    told_ = false;
   }
-  // Length first: most tokens of a code section are no keyword and differ in it.
+  // Skips a code section up to the next declaration keyword, which becomes the token.
+  void skip_code() {
+    kind = slc_skip_to_declaration(text);
+    told_ = false;
+  }
+  Keyword keyword() {
+    if (!told_) {
+      keyword_ = keyword_of(text);
+      told_ = true;
+    }
+    return keyword_;
+  }
   bool is(std::string_view word) const { return text == word; }
-  bool is_declaration_keyword() const { return is("param") || is("oparam"); }
+  bool is_declaration_keyword() { return keyword() == Keyword::param || keyword() == Keyword::oparam; }
   float number() const { return slc_text_to_float(text); }
+
+ private:
+  Keyword keyword_ = Keyword::none;
+  bool told_ = false;
 };
 
 bool at_end() { return slc_state.slc_at_end != 0; }
 
-ArgType type_of(const Token& token) {
-  for (const TypeWord& entry : type_words) {
-    if (token.is(entry.word)) return entry.type;
+ArgType type_of(Token& token) {
+  switch (token.keyword()) {
+    case Keyword::float_type: return ARG_TYPE_FLOAT;
+    case Keyword::point_type: return ARG_TYPE_POINT;
+    case Keyword::vector_type: return ARG_TYPE_VECTOR;
+    case Keyword::normal_type: return ARG_TYPE_NORMAL;
+    case Keyword::color_type: return ARG_TYPE_COLOR;
+    case Keyword::matrix_type: return ARG_TYPE_MATRIX;
+    case Keyword::string_type: return ARG_TYPE_STRING;
+    default: return ARG_TYPE_UNKNOWN;
   }
-  return ARG_TYPE_UNKNOWN;
 }
 
 bool is_c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -190,16 +242,16 @@ void read_declaration(Token& token, ArgDetail detail) {
 }
 
 ArgDetail read_detail(Token& token) {
-  if (token.is("varying")) {
+  if (token.keyword() == Keyword::varying) {
     token.read();
     return ARG_DETAIL_VARYING;
   }
-  if (token.is("uniform")) token.read();
+  if (token.keyword() == Keyword::uniform) token.read();
   return ARG_DETAIL_UNIFORM;
 }
 
-bool is_code_section(const Token& token) {
-  return token.is("initcode") || token.is("local") || token.is("code");
+bool is_code_section(Token& token) {
+  return token.keyword() == Keyword::initcode || token.keyword() == Keyword::local || token.keyword() == Keyword::code;
 }
 
 // Declarations and code sections up to the end of the file; the keyword that
@@ -211,7 +263,7 @@ void read_body(Token& token) {
     if (at_end()) return;
     const ArgDetail detail = read_detail(token);
     if (is_code_section(token)) {
-      token.kind = slc_skip_to_declaration(token.text);
+      token.skip_code();
       if (token.kind == SLC_TOKEN_NONE) return;
       continue;
     }

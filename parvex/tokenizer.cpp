@@ -302,15 +302,45 @@ inline int scan_token(ReaderState& s, Sink& sink) {
 // position of the character that would become the lookahead; `end` when
 // that character is not in the block, which sends the token to the scans.
 
-const unsigned char* word_end(const unsigned char* p, const unsigned char* end) {
-  ++p;
-  while (p != end && in_word(*p)) ++p;
+// Sixteen bytes at a time with SSE2, where sixteen are left in the block:
+// the length of a run then costs no branch on each of its bytes, whose
+// outcome the processor could not foresee.  Bit i of a mask stands for p[i].
+inline __m128i load16(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+// Bytes from `low` to `high`, both below 128: bytes of 128 and more compare as negative.
+inline __m128i within(__m128i bytes, char low, char high) {
+  return _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(static_cast<char>(low - 1))),
+                       _mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(high + 1))));
+}
+inline unsigned digit_mask(const unsigned char* p) {
+  return static_cast<unsigned>(_mm_movemask_epi8(within(load16(p), '0', '9')));
+}
+inline unsigned word_mask(const unsigned char* p) {
+  const __m128i bytes = load16(p);
+  // Setting bit 5 folds the capitals onto the small letters and nothing else onto them.
+  const __m128i letters = within(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 'z');
+  const __m128i others = _mm_or_si128(within(bytes, '0', '9'), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letters, others)));
+}
+
+// The end of the run of bytes of a class from `p` on: the first byte outside
+// it, or `end`.
+template <typename ClassMask, typename InClass>
+inline const unsigned char* run_end(const unsigned char* p, const unsigned char* end, ClassMask class_mask,
+                                    InClass in_class) {
+  for (; end - p >= 16; p += 16) {
+    const unsigned outside = ~class_mask(p) & 0xffffu;
+    if (outside != 0) return p + __builtin_ctz(outside);
+  }
+  while (p != end && in_class(*p)) ++p;
   return p;
 }
 
+const unsigned char* word_end(const unsigned char* p, const unsigned char* end) {
+  return run_end(p + 1, end, word_mask, in_word);
+}
+
 const unsigned char* digits_end(const unsigned char* p, const unsigned char* end) {
-  while (p != end && is_digit(*p)) ++p;
-  return p;
+  return run_end(p, end, digit_mask, in_digits);
 }
 
 // The number shape of scan_number().  Each test for an optional part looks

@@ -19,6 +19,18 @@ class ScriptText {
   ScriptText& operator=(const ScriptText&) = delete;
   ~ScriptText() { flush(); }
 
+  // A piece of fixed text: a string literal, whose length is known at compile
+  // time, so that copying it costs no library call.
+  template <std::size_t size>
+  ScriptText& operator<<(const char (&literal)[size]) {
+    constexpr std::size_t length = size - 1;
+    static_assert(length <= sizeof buffer_);
+    if (length > room()) flush();
+    std::memcpy(next_, literal, length);
+    next_ += length;
+    return *this;
+  }
+
   ScriptText& operator<<(std::string_view piece) {
     if (piece.size() > room()) {
       flush();
@@ -56,10 +68,11 @@ class ScriptText {
 // one, so that two blanks stand before the closing brace.
 void put_default_line(ScriptText& script, const float* values, int count, bool blank_after_each) {
   script << "\t\tdefault { ";
-  for (int i = 0; i < count; ++i) {
-    if (i > 0 && !blank_after_each) script << " ";
-    script << values[i];
-    if (blank_after_each) script << " ";
+  if (blank_after_each) {
+    for (int i = 0; i < count; ++i) script << values[i] << " ";
+  } else {
+    script << values[0];
+    for (int i = 1; i < count; ++i) script << " " << values[i];
   }
   script << " }\n";
 }

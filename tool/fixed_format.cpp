@@ -3,7 +3,9 @@
 // of at most 44 bits whenever e is negative, and the float itself is an
 // integer whenever e is not: both cases fit 64-bit arithmetic and need no
 // multi-precision work.  Values of 2^64 and more, infinities and NaNs go to
-// std::to_chars, which is defined to give printf's text.  bench/format_check
+// std::to_chars, which is defined to give printf's text.  The digits are
+// written eight at a time from a word; the text is written with room to
+// spare, which the caller provides.  bench/format_check
 // compares the result with printf for every float.
 #include "tool/fixed_format.h"
 
@@ -15,24 +17,40 @@ namespace {
 
 constexpr std::uint64_t micro = 1000000;  // 10^6: six decimals
 
-char* put_decimal(char* out, std::uint64_t value) { return std::to_chars(out, out + 20, value).ptr; }
+// The eight decimal digits of a value below 10^8, with leading zeros, as
+// digit values 0 to 9 in the bytes of a word, the first digit in the lowest
+// byte (the first in memory).  The value is split into halves of four
+// digits, the halves into pairs and the pairs into digits, each step on
+// every lane of the word at once; division by 100 and by 10 is done by
+// multiplying with rounded reciprocals that are exact for these ranges.
+std::uint64_t eight_digits(std::uint64_t value) {
+  std::uint64_t lanes = value / 10000 | (value % 10000) << 32;               // 32-bit lanes below 10^4
+  const std::uint64_t hundreds = (lanes * 5243) >> 19 & 0x0000007f0000007f;  // lane / 100
+  lanes = hundreds | (lanes - hundreds * 100) << 16;                          // 16-bit lanes below 100
+  const std::uint64_t tens = (lanes * 103) >> 10 & 0x000f000f000f000f;       // lane / 10
+  return tens | (lanes - tens * 10) << 8;                                     // bytes below 10
+}
 
-// "00" to "99": two digits per lookup.
-constexpr char digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+constexpr std::uint64_t ascii_zeros = 0x3030303030303030;
 
-char* put_two_digits(char* out, std::uint64_t value) {
-  std::memcpy(out, digit_pairs + 2 * value, 2);
-  return out + 2;
+// Stores all eight bytes of `text` at `out`; the caller keeps the first
+// `length` and writes over the rest.
+char* put_word(char* out, std::uint64_t text, int length) {
+  std::memcpy(out, &text, sizeof text);
+  return out + length;
+}
+
+// A value below 10^8 without leading zeros: the first non-zero digit is
+// found from the lowest set bit; a zero keeps its last digit.
+char* put_integer(char* out, std::uint64_t value) {
+  const std::uint64_t digits = eight_digits(value);
+  const int leading_zeros = __builtin_ctzll(digits | std::uint64_t{1} << 56) / 8;
+  return put_word(out, (digits | ascii_zeros) >> (8 * leading_zeros), 8 - leading_zeros);
 }
 
 // Six digits, with leading zeros, for a value below 10^6.
 char* put_six_digits(char* out, std::uint64_t value) {
-  out = put_two_digits(out, value / 10000);
-  out = put_two_digits(out, value / 100 % 100);
-  return put_two_digits(out, value % 100);
+  return put_word(out, (eight_digits(value) | ascii_zeros) >> 16, 6);
 }
 
 // value / 2^shift rounded half to even, for shift from 1 to 63.
@@ -40,7 +58,7 @@ std::uint64_t shift_rounding_to_even(std::uint64_t value, int shift) {
   const std::uint64_t quotient = value >> shift;
   const std::uint64_t remainder = value & ((std::uint64_t{1} << shift) - 1);
   const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  return quotient + ((remainder > half || (remainder == half && (quotient & 1) != 0)) ? 1 : 0);
+  return quotient + ((remainder > half) | ((remainder == half) & (quotient & 1)));
 }
 
 }  // namespace
@@ -55,16 +73,17 @@ char* format_fixed(char* out, float value) {
   if (biased_exponent == 0xff || exponent > 40) {
     return std::to_chars(out, out + fixed_text_room, static_cast<double>(value), std::chars_format::fixed, 6).ptr;
   }
-  if ((bits >> 31) != 0) *out++ = '-';
+  *out = '-';
+  out += bits >> 31;
   if (exponent >= 0) {
-    out = put_decimal(out, mantissa << exponent);
+    out = std::to_chars(out, out + 20, mantissa << exponent).ptr;
     std::memcpy(out, ".000000", 7);
     return out + 7;
   }
-  // A million times the magnitude is below 2^44: shifted by 64 or more it
-  // rounds to 0.
+  // A million times the magnitude is below 2^44, so its integer part is
+  // below 10^8; shifted by 64 or more it rounds to 0.
   const std::uint64_t millionths = exponent < -63 ? 0 : shift_rounding_to_even(mantissa * micro, -exponent);
-  out = put_decimal(out, millionths / micro);
+  out = put_integer(out, millionths / micro);
   *out++ = '.';
   return put_six_digits(out, millionths % micro);
 }

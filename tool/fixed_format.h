@@ -4,7 +4,9 @@
 
 #include <cstddef>
 
-// Room that format_fixed() needs: a sign, 39 digits, the point and six decimals.
+// Room that format_fixed() needs: a sign, 39 digits, the point and six
+// decimals; the digits of ordinary values are stored eight bytes at a time,
+// a few bytes past the end of the text.
 constexpr std::size_t fixed_text_room = 48;
 
 // Writes `value`, widened to double, as printf's "%f" writes it in the C
