@@ -194,6 +194,13 @@ bool agrees(const std::string& input, std::mt19937& random, long& operations) {
         plain_kind = plain.skip_to_declaration(plain_text);
         if (kind == SLC_TOKEN_NONE) text = plain_text = "";
         break;
+      case 4:
+        operation = "get_value_token";
+        view = plain_text = "untouched";
+        kind = slc_get_value_token(view);
+        text = view;
+        plain_kind = plain.get_token(plain_text);
+        break;
       default:
         operation = "get_token";
         view = plain_text = "untouched";

@@ -114,7 +114,7 @@ long read_exponent(const char* p, const char* end) {
 
 // One multiplication or division of exact doubles rounds to the same double
 // as the full conversion; see convert_short().
-bool scale_exactly(std::uint64_t integer, long power, bool negative, float& result) {
+inline bool scale_exactly(std::uint64_t integer, long power, bool negative, float& result) {
   if (power < -22 || power > 22) return false;
   const double exact = static_cast<double>(integer);
   const double value = power >= 0 ? exact * exact_powers_of_ten[power] : exact / exact_powers_of_ten[-power];
@@ -213,11 +213,10 @@ bool convert_short(std::string_view text, float& result) {
   return scale_exactly(integer, read_exponent(p, end) - fraction_digits, negative, result);
 }
 
-}  // namespace
 
-float slc_text_to_float(std::string_view text) {
-  float result;
-  if (convert_short(text, result)) return result;
+// The full conversion, for what convert_short() refuses.  Out of line, so
+// that the short path keeps a small frame.
+[[gnu::cold]] float convert_in_full(std::string_view text) {
   DecimalText number;
   if (!split_decimal(text, number)) return 0.0f;
   double value = 0.0;
@@ -225,6 +224,13 @@ float slc_text_to_float(std::string_view text) {
   const auto converted = std::from_chars(first, first + number.unsigned_part.size(), value);
   if (converted.ec == std::errc::result_out_of_range) value = overflows(number) ? HUGE_VAL : 0.0;
   return narrow_to_float(number.negative ? -value : value);
+}
+
+}  // namespace
+
+float slc_text_to_float(std::string_view text) {
+  float result;
+  return convert_short(text, result) ? result : convert_in_full(text);
 }
 
 int slc_text_to_int(std::string_view text) {

@@ -90,6 +90,9 @@ void slc_scan_word(std::string& text);
 // valid until the next call into the tokenizer; `text` is left alone when the
 // kind is SLC_TOKEN_NONE.
 int slc_get_token(std::string_view& text);
+// The same as slc_get_token(), faster where a number is the likely token, as
+// among the values of a declaration.
+int slc_get_value_token(std::string_view& text);
 // Pushes one token back; an empty text cannot be pushed back and is lost.
 void slc_unget_token(std::string_view text, int kind);
 // Reads tokens as slc_get_token() does, but keeps no text, up to the first

@@ -57,11 +57,9 @@ struct Token {
   std::string_view text;
   int kind = SLC_TOKEN_NONE;
 
-  void read() {
-    kind = slc_get_token(text);
-    if (kind == SLC_TOKEN_NONE) text = {};
-    told_ = false;
-  }
+  void read() { take(slc_get_token(text)); }
+  // The same read where a number is expected.
+  void read_value() { take(slc_get_value_token(text)); }
   // Skips a code section up to the next declaration keyword, which becomes the token.
   void skip_code() {
     kind = slc_skip_to_declaration(text);
@@ -79,6 +77,12 @@ struct Token {
   float number() const { return slc_text_to_float(text); }
 
  private:
+  void take(int read_kind) {
+    kind = read_kind;
+    if (kind == SLC_TOKEN_NONE) text = {};
+    told_ = false;
+  }
+
   Keyword keyword_ = Keyword::none;
   bool told_ = false;
 };
@@ -170,12 +174,12 @@ bool read_header(Token& token, const char* path) {
 // The token after the first default value decides between one value and
 // three; a quoted string after the values names their space.
 void read_point_default(Token& token, SHADER_ARG& arg) {
-  token.read();
+  token.read_value();
   arg.values[0] = token.number();
-  token.read();
+  token.read_value();
   if (token.kind == SLC_TOKEN_NUMBER) {
     arg.values[1] = token.number();
-    token.read();
+    token.read_value();
     arg.values[2] = token.number();
   } else {
     slc_unget_token(token.text, token.kind);
@@ -192,7 +196,7 @@ void read_point_default(Token& token, SHADER_ARG& arg) {
 void read_default(Token& token, ArgType type, SHADER_ARG& arg) {
   switch (type) {
     case ARG_TYPE_FLOAT:
-      token.read();
+      token.read_value();
       arg.values[0] = token.number();
       break;
     case ARG_TYPE_POINT:
@@ -203,7 +207,7 @@ void read_default(Token& token, ArgType type, SHADER_ARG& arg) {
       break;
     case ARG_TYPE_MATRIX:
       for (float& value : arg.values) {
-        token.read();
+        token.read_value();
         value = token.number();
       }
       break;

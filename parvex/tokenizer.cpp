@@ -302,45 +302,15 @@ inline int scan_token(ReaderState& s, Sink& sink) {
 // position of the character that would become the lookahead; `end` when
 // that character is not in the block, which sends the token to the scans.
 
-// Sixteen bytes at a time with SSE2, where sixteen are left in the block:
-// the length of a run then costs no branch on each of its bytes, whose
-// outcome the processor could not foresee.  Bit i of a mask stands for p[i].
-inline __m128i load16(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-// Bytes from `low` to `high`, both below 128: bytes of 128 and more compare as negative.
-inline __m128i within(__m128i bytes, char low, char high) {
-  return _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(static_cast<char>(low - 1))),
-                       _mm_cmplt_epi8(bytes, _mm_set1_epi8(static_cast<char>(high + 1))));
-}
-inline unsigned digit_mask(const unsigned char* p) {
-  return static_cast<unsigned>(_mm_movemask_epi8(within(load16(p), '0', '9')));
-}
-inline unsigned word_mask(const unsigned char* p) {
-  const __m128i bytes = load16(p);
-  // Setting bit 5 folds the capitals onto the small letters and nothing else onto them.
-  const __m128i letters = within(_mm_or_si128(bytes, _mm_set1_epi8(0x20)), 'a', 'z');
-  const __m128i others = _mm_or_si128(within(bytes, '0', '9'), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letters, others)));
-}
-
-// The end of the run of bytes of a class from `p` on: the first byte outside
-// it, or `end`.
-template <typename ClassMask, typename InClass>
-inline const unsigned char* run_end(const unsigned char* p, const unsigned char* end, ClassMask class_mask,
-                                    InClass in_class) {
-  for (; end - p >= 16; p += 16) {
-    const unsigned outside = ~class_mask(p) & 0xffffu;
-    if (outside != 0) return p + __builtin_ctz(outside);
-  }
-  while (p != end && in_class(*p)) ++p;
+const unsigned char* word_end(const unsigned char* p, const unsigned char* end) {
+  ++p;
+  while (p != end && in_word(*p)) ++p;
   return p;
 }
 
-const unsigned char* word_end(const unsigned char* p, const unsigned char* end) {
-  return run_end(p + 1, end, word_mask, in_word);
-}
-
 const unsigned char* digits_end(const unsigned char* p, const unsigned char* end) {
-  return run_end(p, end, digit_mask, in_digits);
+  while (p != end && is_digit(*p)) ++p;
+  return p;
 }
 
 // The number shape of scan_number().  Each test for an optional part looks
@@ -358,10 +328,31 @@ const unsigned char* number_end(const unsigned char* p, const unsigned char* end
   return p;
 }
 
+// Ends the in-block path: the token's text is [first, last), `next` the new
+// lookahead; -1, with the state untouched, when the lookahead is not in the
+// block or may be the first of a CR LF pair.
+int deliver(ReaderState& s, std::string_view& text, int kind, const unsigned char* first, const unsigned char* last,
+            const unsigned char* next) {
+  if (next == s.slc_input_end || *next == '\r') return -1;
+  text = std::string_view(reinterpret_cast<const char*>(first), static_cast<std::size_t>(last - first));
+  s.slc_lookahead = *next;
+  s.slc_input_next = next + 1;
+  return kind;
+}
+
+bool starts_word(unsigned char c) { return is_in(c, LETTER | UNDERSCORE); }
+bool starts_number(unsigned char c) { return is_digit(c) || c == '-' || c == '.'; }
+
+// Which kind of token the caller expects, so that its test comes first: the
+// same token results either way, but the branch that tells the kind is then
+// one the processor can foresee at each place of the loader.
+enum class Expected { word, number };
+
 // Delivers the token at the lookahead when it lies wholly in the block (see
-// above): sets `text` and the lookahead as the scans would and returns the
-// kind; -1 when it does not, leaving the state untouched.  Expects the input
-// not to be at its end.
+// above): points `text` at it in the block, sets the lookahead as the scans
+// would and returns the kind; -1 when it does not, leaving the state
+// untouched.  Expects the input not to be at its end.
+template <Expected expected>
 int get_token_in_block(ReaderState& s, std::string_view& text) {
   const unsigned char* const end = s.slc_input_end;
   const unsigned char* p = s.slc_input_next;
@@ -371,35 +362,58 @@ int get_token_in_block(ReaderState& s, std::string_view& text) {
   --p;
   while (p != end && is_blank(*p)) ++p;
   if (p == end || *p == '\r') return -1;
-  const unsigned char* first = p;  // first byte of the text
-  const unsigned char* last;       // one past the text
-  const unsigned char* next;       // the new lookahead
-  int kind;
-  if (is_letter(*p) || *p == '_') {
-    kind = SLC_TOKEN_WORD;
-    last = next = word_end(p, end);
-  } else if (is_digit(*p) || *p == '-' || *p == '.') {
-    kind = SLC_TOKEN_NUMBER;
-    last = next = number_end(p, end);
-  } else if (*p == '"') {
-    kind = SLC_TOKEN_STRING;
-    ++first;
-    last = first;
+  if constexpr (expected == Expected::number) {
+    if (starts_number(*p)) {
+      const unsigned char* last = number_end(p, end);
+      return deliver(s, text, SLC_TOKEN_NUMBER, p, last, last);
+    }
+  }
+  if (starts_word(*p)) {
+    const unsigned char* last = word_end(p, end);
+    return deliver(s, text, SLC_TOKEN_WORD, p, last, last);
+  }
+  if (starts_number(*p)) {
+    const unsigned char* last = number_end(p, end);
+    return deliver(s, text, SLC_TOKEN_NUMBER, p, last, last);
+  }
+  if (*p == '"') {
+    const unsigned char* first = p + 1;
+    const unsigned char* last = first;
     while (last != end && !ends_string(*last)) ++last;
     // The closing character is consumed; a carriage return there may be the
     // first of a pair.
     if (last == end || *last == '\r') return -1;
-    next = last + 1;
-  } else {
-    kind = *p;
-    last = next = p + 1;
+    return deliver(s, text, SLC_TOKEN_STRING, first, last, last + 1);
   }
-  if (next == end || *next == '\r') return -1;
-  // clear() and append() copy without assign()'s handling of overlapping text.
-  text = std::string_view(reinterpret_cast<const char*>(first), static_cast<std::size_t>(last - first));
-  s.slc_lookahead = *next;
-  s.slc_input_next = next + 1;
+  return deliver(s, text, *p, p, p + 1, p + 1);
+}
+
+// A token that the in-block path leaves: built by the scans in
+// slc_token_text.  Out of line, so that the common path keeps a small frame.
+[[gnu::cold]] int get_token_by_scans(ReaderState& s, std::string_view& text) {
+  if (skip_blanks(s) == -1) return SLC_TOKEN_NONE;
+  s.slc_token_text.clear();
+  TextSink sink{s.slc_token_text};
+  const int kind = scan_token(s, sink);
+  text = s.slc_token_text;
   return kind;
+}
+
+// The pushed-back token and a token built by the scans are kept in
+// slc_token_text, apart from the push-back slot, so that pushing back the
+// text just delivered copies it from another string.
+template <Expected expected>
+int get_token(std::string_view& text) {
+  ReaderState& s = slc_state;
+  if (!s.slc_pushback_text.empty()) {
+    s.slc_token_text.swap(s.slc_pushback_text);
+    s.slc_pushback_text.clear();
+    text = s.slc_token_text;
+    return s.slc_pushback_kind;
+  }
+  if (s.slc_at_end) return SLC_TOKEN_NONE;
+  const int kind = get_token_in_block<expected>(s, text);
+  return kind != -1 ? kind : get_token_by_scans(s, text);
 }
 
 }  // namespace
@@ -438,24 +452,9 @@ void slc_unget_token(std::string_view text, int kind) {
   slc_state.slc_pushback_kind = kind;
 }
 
-int slc_get_token(std::string_view& text) {
-  ReaderState& s = slc_state;
-  if (!s.slc_pushback_text.empty()) {
-    s.slc_token_text.swap(s.slc_pushback_text);
-    s.slc_pushback_text.clear();
-    text = s.slc_token_text;
-    return s.slc_pushback_kind;
-  }
-  if (s.slc_at_end) return SLC_TOKEN_NONE;
-  const int kind = get_token_in_block(s, text);
-  if (kind != -1) return kind;
-  if (skip_blanks(s) == -1) return SLC_TOKEN_NONE;
-  s.slc_token_text.clear();
-  TextSink sink{s.slc_token_text};
-  const int scanned_kind = scan_token(s, sink);
-  text = s.slc_token_text;
-  return scanned_kind;
-}
+int slc_get_token(std::string_view& text) { return get_token<Expected::word>(text); }
+
+int slc_get_value_token(std::string_view& text) { return get_token<Expected::number>(text); }
 
 int slc_skip_to_declaration(std::string_view& text) {
   ReaderState& s = slc_state;

@@ -1,72 +1,15 @@
 #include "tool/dialog_script.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "parvex/parvex.h"
-#include "tool/fixed_format.h"
 
 namespace {
-
-// The text of one dialog script, gathered in a buffer of its own and handed
-// to the output stream in large writes: assembling it piece by piece through
-// the stream or a growing string cost more than formatting its numbers.
-// Every piece arrives with its length, so nothing is measured twice.
-class ScriptText {
- public:
-  explicit ScriptText(std::FILE* out) : out_(out) {}
-  ScriptText(const ScriptText&) = delete;
-  ScriptText& operator=(const ScriptText&) = delete;
-  ~ScriptText() { flush(); }
-
-  // A piece of fixed text: a string literal, whose length is known at compile
-  // time, so that copying it costs no library call.
-  template <std::size_t size>
-  ScriptText& operator<<(const char (&literal)[size]) {
-    constexpr std::size_t length = size - 1;
-    static_assert(length <= sizeof buffer_);
-    if (length > room()) flush();
-    std::memcpy(next_, literal, length);
-    next_ += length;
-    return *this;
-  }
-
-  ScriptText& operator<<(std::string_view piece) {
-    if (piece.size() > room()) {
-      flush();
-      // A piece longer than the whole buffer goes to the stream directly.
-      if (piece.size() > sizeof buffer_) {
-        std::fwrite(piece.data(), 1, piece.size(), out_);
-        return *this;
-      }
-    }
-    std::memcpy(next_, piece.data(), piece.size());
-    next_ += piece.size();
-    return *this;
-  }
-
-  ScriptText& operator<<(float value) {
-    if (room() < fixed_text_room) flush();
-    next_ = format_fixed(next_, value);
-    return *this;
-  }
-
- private:
-  std::size_t room() const { return static_cast<std::size_t>(buffer_ + sizeof buffer_ - next_); }
-  void flush() {
-    std::fwrite(buffer_, 1, static_cast<std::size_t>(next_ - buffer_), out_);
-    next_ = buffer_;
-  }
-
-  std::FILE* out_;           // the output file of the shader's kind
-  char buffer_[1 << 15];     // text not yet handed to out_; 32 KiB holds most scripts whole
-  char* next_ = buffer_;     // end of the text in buffer_
-};
 
 // "\t\tdefault { ", the first `count` values and " }\n".  The values are
 // separated by one blank, or, with `blank_after_each`, each is followed by
 // one, so that two blanks stand before the closing brace.
-void put_default_line(ScriptText& script, const float* values, int count, bool blank_after_each) {
+void put_default_line(ScriptOutput& script, const float* values, int count, bool blank_after_each) {
   script << "\t\tdefault { ";
   if (blank_after_each) {
     for (int i = 0; i < count; ++i) script << values[i] << " ";
@@ -77,7 +20,7 @@ void put_default_line(ScriptText& script, const float* values, int count, bool b
   script << " }\n";
 }
 
-std::FILE* output_for_kind(ArgType kind, const DialogOutputs& outputs) {
+ScriptOutput* output_for_kind(ArgType kind, const DialogOutputs& outputs) {
   switch (kind) {
     case ARG_TYPE_SURFACE:
       return outputs.surface;
@@ -97,7 +40,7 @@ const char* type_word(int type) {
   return word != nullptr ? word : "unknown";
 }
 
-void put_header(ScriptText& script, std::string_view shader_name) {
+void put_header(ScriptOutput& script, std::string_view shader_name) {
   script << "#\n# Generated from RenderMan Shader " << shader_name << ".slc\n"
          << "#\n"
             "command {\n"
@@ -111,7 +54,7 @@ void put_header(ScriptText& script, std::string_view shader_name) {
 }
 
 // The type, size and default lines; a type without a Houdini counterpart gets none.
-void put_value_lines(ScriptText& script, const SHADER_ARG& arg) {
+void put_value_lines(ScriptOutput& script, const SHADER_ARG& arg) {
   switch (arg.arg_type) {
     case ARG_TYPE_POINT:
     case ARG_TYPE_VECTOR:
@@ -141,7 +84,7 @@ void put_value_lines(ScriptText& script, const SHADER_ARG& arg) {
   }
 }
 
-void put_parm(ScriptText& script, const SHADER_ARG& arg) {
+void put_parm(ScriptOutput& script, const SHADER_ARG& arg) {
   const std::string_view name = arg.arg_name;
   script << "\tparm {\n\t\tname    " << name << "\n\t\toption  " << name << "\n\t\tlabel   \"" << name << " ("
          << type_word(arg.arg_type) << ")\"\n";
@@ -154,9 +97,9 @@ void put_parm(ScriptText& script, const SHADER_ARG& arg) {
 void write_dialog_script(const char* shader_name, const DialogOutputs& outputs) {
   const bool loaded = slc_load_shader(shader_name) == 0;
   std::printf("Processing shader = %s (%s)\n", shader_name, type_word(loaded ? slc_shader_type() : ARG_TYPE_UNKNOWN));
-  std::FILE* out = loaded ? output_for_kind(slc_shader_type(), outputs) : nullptr;
+  ScriptOutput* out = loaded ? output_for_kind(slc_shader_type(), outputs) : nullptr;
   if (out != nullptr) {
-    ScriptText script(out);
+    ScriptOutput& script = *out;
     put_header(script, shader_name);
     const int count = slc_arg_count();
     for (int position = 1; position <= count; ++position) put_parm(script, *slc_arg_by_index(position));

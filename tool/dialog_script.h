@@ -2,14 +2,14 @@
 #ifndef ZAVEDO_DIALOG_SCRIPT_H
 #define ZAVEDO_DIALOG_SCRIPT_H
 
-#include <cstdio>
+#include "tool/script_output.h"
 
-// Where the dialog script of each shader kind goes; a null file takes nothing.
+// Where the dialog script of each shader kind goes; a null output takes nothing.
 struct DialogOutputs {
-  std::FILE* volume = nullptr;        // "RMatmosphere.ds"
-  std::FILE* displacement = nullptr;  // "RMdisplace.ds"
-  std::FILE* light = nullptr;         // "RMlight.ds"
-  std::FILE* surface = nullptr;       // "RMshader.ds"
+  ScriptOutput* volume = nullptr;        // "RMatmosphere.ds"
+  ScriptOutput* displacement = nullptr;  // "RMdisplace.ds"
+  ScriptOutput* light = nullptr;         // "RMlight.ds"
+  ScriptOutput* surface = nullptr;       // "RMshader.ds"
 };
 
 // Loads `shader_name` (a compiled shader name without ".slc"), prints its

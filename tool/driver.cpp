@@ -11,24 +11,21 @@ namespace {
 
 constexpr const char* contact_address = "zavedo-dev@zavedo.org";
 
-// Stream buffer of each output file.  Dialog scripts run to megabytes; a
-// stream given no buffer sizes its own by the file system's block (4 KiB
-// here) and makes sixteen times the writes.
-constexpr std::size_t output_buffer_size = 1 << 16;
-
 // One dialog-script file of the run and the first error met on it.
 struct OutputFile {
   const char* name;
   std::FILE* file = nullptr;
   int error = 0;  // errno of the first failed write, flush or close; 0 while none
-  std::unique_ptr<char[]> buffer = nullptr;  // stream buffer of `file`, freed after it is closed
+  std::unique_ptr<ScriptOutput> text = nullptr;  // the scripts bound for `file`, in large writes
 };
 
 // The four outputs in the order in which they are created, written and closed.
 struct OutputSet {
   OutputFile files[4] = {{"RMatmosphere.ds"}, {"RMdisplace.ds"}, {"RMlight.ds"}, {"RMshader.ds"}};
 
-  DialogOutputs by_kind() const { return {files[0].file, files[1].file, files[2].file, files[3].file}; }
+  DialogOutputs by_kind() const {
+    return {files[0].text.get(), files[1].text.get(), files[2].text.get(), files[3].text.get()};
+  }
 };
 
 void report_open_failure(const char* name) {
@@ -48,14 +45,23 @@ bool open_output(OutputFile& output) {
     report_open_failure(output.name);
     return false;
   }
-  output.buffer = std::make_unique<char[]>(output_buffer_size);
-  std::setvbuf(output.file, output.buffer.get(), _IOFBF, output_buffer_size);
+  output.text = std::make_unique<ScriptOutput>(output.file);
   return true;
+}
+
+// Records the reason of a write that failed since the last check, while errno
+// still holds it.
+void note_write_error(OutputFile& output) {
+  if (output.error == 0 && std::ferror(output.file)) output.error = errno != 0 ? errno : EIO;
 }
 
 void close_all(OutputSet& outputs) {
   for (OutputFile& output : outputs.files) {
     if (output.file == nullptr) continue;
+    if (output.text != nullptr) {
+      output.text->flush();
+      note_write_error(output);
+    }
     if (std::fclose(output.file) != 0 && output.error == 0) output.error = errno;
     output.file = nullptr;
   }
@@ -71,12 +77,8 @@ bool open_all(OutputSet& outputs) {
   return true;
 }
 
-// Records the reason of a write that failed since the last check, while errno
-// still holds it.
 void note_write_errors(OutputSet& outputs) {
-  for (OutputFile& output : outputs.files) {
-    if (output.error == 0 && std::ferror(output.file)) output.error = errno != 0 ? errno : EIO;
-  }
+  for (OutputFile& output : outputs.files) note_write_error(output);
 }
 
 void write_banners(OutputSet& outputs, std::time_t start) {

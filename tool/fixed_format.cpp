@@ -23,7 +23,7 @@ constexpr std::uint64_t micro = 1000000;  // 10^6: six decimals
 // digits, the halves into pairs and the pairs into digits, each step on
 // every lane of the word at once; division by 100 and by 10 is done by
 // multiplying with rounded reciprocals that are exact for these ranges.
-std::uint64_t eight_digits(std::uint64_t value) {
+inline std::uint64_t eight_digits(std::uint64_t value) {
   std::uint64_t lanes = value / 10000 | (value % 10000) << 32;               // 32-bit lanes below 10^4
   const std::uint64_t hundreds = (lanes * 5243) >> 19 & 0x0000007f0000007f;  // lane / 100
   lanes = hundreds | (lanes - hundreds * 100) << 16;                          // 16-bit lanes below 100

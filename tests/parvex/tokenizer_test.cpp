@@ -26,11 +26,13 @@ void open_input(const std::string& input) {
   slc_reset_tokenizer();
 }
 
-std::vector<Token> tokens_of(const std::string& input) {
+using TokenGetter = int (*)(std::string_view&);
+
+std::vector<Token> tokens_of(const std::string& input, TokenGetter get_token = slc_get_token) {
   open_input(input);
   std::vector<Token> tokens;
   std::string_view text;
-  for (int kind; (kind = slc_get_token(text)) != SLC_TOKEN_NONE && tokens.size() < 1000;) {
+  for (int kind; (kind = get_token(text)) != SLC_TOKEN_NONE && tokens.size() < 1000;) {
     tokens.push_back({kind, std::string(text)});
   }
   slc_release_shader();
@@ -49,8 +51,10 @@ struct TokenCase {
 
 class TokenSplitting : public Tokenizer, public ::testing::WithParamInterface<TokenCase> {};
 
+// The getter for declaration values splits the same way.
 TEST_P(TokenSplitting, GivesTheExpectedTokens) {
   EXPECT_EQ(tokens_of(GetParam().input), GetParam().expected) << "input: " << GetParam().input;
+  EXPECT_EQ(tokens_of(GetParam().input, slc_get_value_token), GetParam().expected) << "input: " << GetParam().input;
 }
 
 INSTANTIATE_TEST_SUITE_P(
