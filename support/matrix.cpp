@@ -50,13 +50,19 @@ __m128 lanes_of(unsigned marks)
 int find_pivot(const float* a, unsigned unused)
 {
     const __m128 zero = _mm_setzero_ps();
+    // Rows and columns are marked alike: row i is unused when lane i of
+    // `columns` is set, so the row masks are that lane spread, and no branch
+    // depends on the pivots chosen so far.
     const __m128 columns = lanes_of(unused);
+    const __m128 rows[4] = {_mm_shuffle_ps(columns, columns, _MM_SHUFFLE(0, 0, 0, 0)),
+                            _mm_shuffle_ps(columns, columns, _MM_SHUFFLE(1, 1, 1, 1)),
+                            _mm_shuffle_ps(columns, columns, _MM_SHUFFLE(2, 2, 2, 2)),
+                            _mm_shuffle_ps(columns, columns, _MM_SHUFFLE(3, 3, 3, 3))};
     __m128 candidates[4];
 #pragma GCC unroll 4
     for (int i = 0; i < 4; ++i) {
         const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_load_ps(a + 4 * i));
-        const __m128 row = (unused >> i & 1u) ? columns : zero;
-        const __m128 keep = _mm_and_ps(row, _mm_cmpgt_ps(magnitude, zero));
+        const __m128 keep = _mm_and_ps(_mm_and_ps(rows[i], columns), _mm_cmpgt_ps(magnitude, zero));
         candidates[i] = _mm_and_ps(magnitude, keep);
     }
     __m128 largest = _mm_max_ps(_mm_max_ps(candidates[0], candidates[1]),
