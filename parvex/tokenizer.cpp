@@ -86,7 +86,9 @@ struct KeywordSink {
 };
 
 // Reads the next block of the file into slc_input; false at its end, on a
-// read error and when no file is open: all three end the input.
+// read error and when no file is open: all three end the input.  The stream
+// has no buffer, and a read gives fewer bytes than asked for only at the end
+// or on an error, so testing its flags first spares a last read of nothing.
 bool refill(ReaderState& s) {
   if (s.slc_file == nullptr || std::feof(s.slc_file) || std::ferror(s.slc_file)) return false;
   const std::size_t got = std::fread(s.slc_input, 1, ReaderState::slc_block_size, s.slc_file);
