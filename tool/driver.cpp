@@ -81,13 +81,13 @@ void note_write_errors(OutputSet& outputs) {
   for (OutputFile& output : outputs.files) note_write_error(output);
 }
 
+// Through the output buffer, with the scripts that follow it.
 void write_banners(OutputSet& outputs, std::time_t start) {
+  const std::string time = format_banner_time(start);
   for (OutputFile& output : outputs.files) {
-    std::fprintf(output.file,
-                 "# Houdini RenderMan Dialog Script generated automatically\n"
-                 "# by zarnds. Contact %s\n"
-                 "# Generated: %s\n",
-                 contact_address, format_banner_time(start).c_str());
+    *output.text << "# Houdini RenderMan Dialog Script generated automatically\n"
+                    "# by zarnds. Contact "
+                 << std::string_view(contact_address) << "\n# Generated: " << std::string_view(time) << "\n";
   }
 }
 

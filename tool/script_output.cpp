@@ -10,3 +10,16 @@ void ScriptOutput::flush() {
   std::fwrite(buffer_.get(), 1, static_cast<std::size_t>(next_ - buffer_.get()), file_);
   next_ = buffer_.get();
 }
+
+void ScriptOutput::append_across(const char* text, std::size_t length) {
+  while (length > room()) {
+    const std::size_t part = room();
+    std::memcpy(next_, text, part);
+    next_ += part;
+    text += part;
+    length -= part;
+    flush();
+  }
+  std::memcpy(next_, text, length);
+  next_ += length;
+}

@@ -14,8 +14,11 @@
 // The file is used without a stream buffer: this buffer takes its place, so
 // that each piece of text is copied once.  Assembling the text piece by piece
 // through the stream, or in a growing string, cost more than formatting its
-// numbers.  Write errors stay on the stream (std::ferror), as they would with
-// its own buffer.
+// numbers.  Every write but the last hands over a whole buffer, so that the
+// writes stay aligned to the file's pages: the kernel fills whole pages
+// instead of splitting each write (a write of a few bytes less than 64 KiB
+// costs it far more than one of exactly 64 KiB).  Write errors stay on the
+// stream (std::ferror), as they would with its own buffer.
 class ScriptOutput {
  public:
   explicit ScriptOutput(std::FILE* file);
@@ -26,31 +29,22 @@ class ScriptOutput {
   // time, so that copying it costs no library call.
   template <std::size_t size>
   ScriptOutput& operator<<(const char (&literal)[size]) {
-    constexpr std::size_t length = size - 1;
-    static_assert(length <= buffer_size);
-    if (length > room()) flush();
-    std::memcpy(next_, literal, length);
-    next_ += length;
+    append(literal, size - 1);
     return *this;
   }
 
   ScriptOutput& operator<<(std::string_view piece) {
-    if (piece.size() > room()) {
-      flush();
-      // A piece longer than the whole buffer goes to the file directly.
-      if (piece.size() > buffer_size) {
-        std::fwrite(piece.data(), 1, piece.size(), file_);
-        return *this;
-      }
-    }
-    std::memcpy(next_, piece.data(), piece.size());
-    next_ += piece.size();
+    append(piece.data(), piece.size());
     return *this;
   }
 
   ScriptOutput& operator<<(float value) {
-    if (room() < fixed_text_room) flush();
-    next_ = format_fixed(next_, value);
+    if (room() >= fixed_text_room) {
+      next_ = format_fixed(next_, value);
+    } else {
+      char text[fixed_text_room];
+      append(text, static_cast<std::size_t>(format_fixed(text, value) - text));
+    }
     return *this;
   }
 
@@ -61,6 +55,14 @@ class ScriptOutput {
   static constexpr std::size_t buffer_size = 1 << 16;  // the size of a large write
 
   std::size_t room() const { return static_cast<std::size_t>(buffer_.get() + buffer_size - next_); }
+
+  void append(const char* text, std::size_t length) {
+    if (length > room()) return append_across(text, length);
+    std::memcpy(next_, text, length);
+    next_ += length;
+  }
+  // Fills the buffer to its end, hands it over and goes on with the rest.
+  void append_across(const char* text, std::size_t length);
 
   std::FILE* file_;
   std::unique_ptr<char[]> buffer_;  // text not yet handed to file_
