@@ -173,7 +173,8 @@ bool agrees(const std::string& input, std::mt19937& random, long& operations) {
     std::string text, plain_text;
     std::string_view view;
     int kind = 0, plain_kind = 0;
-    switch (random() % 8) {
+    const unsigned choice = random() % 8;
+    switch (choice) {
       case 0:
         operation = "get_char";
         kind = slc_get_char();
@@ -194,20 +195,16 @@ bool agrees(const std::string& input, std::mt19937& random, long& operations) {
         plain_kind = plain.skip_to_declaration(plain_text);
         if (kind == SLC_TOKEN_NONE) text = plain_text = "";
         break;
-      case 4:
-        operation = "get_value_token";
+      default: {
+        // Both getters split alike; the value getter only tests for a number first.
+        const bool value_getter = choice == 4;
+        operation = value_getter ? "get_value_token" : "get_token";
         view = plain_text = "untouched";
-        kind = slc_get_value_token(view);
+        kind = value_getter ? slc_get_value_token(view) : slc_get_token(view);
         text = view;
         plain_kind = plain.get_token(plain_text);
         break;
-      default:
-        operation = "get_token";
-        view = plain_text = "untouched";
-        kind = slc_get_token(view);
-        text = view;
-        plain_kind = plain.get_token(plain_text);
-        break;
+      }
     }
     ++operations;
     same = kind == plain_kind && text == plain_text && same_state(plain);
