@@ -59,13 +59,15 @@ TEST_F(Faults, HundredThousandArgumentsAreAllWritten) {
             std::string::npos);
 }
 
+// Longer than the reader's 64 KiB input block and the writer's 64 KiB buffer.
 TEST_F(Faults, LongNamesAreNeverCut) {
-  const std::string long_name(10000, 'n');
+  constexpr std::size_t length = 100000;
+  const std::string long_name(length, 'n');
   write_file("s.slc", "surface " + long_name + "\nparam string " + long_name + " \"" + long_name + "\"\n");
-  const std::string long_argument = std::string(10000, 'x') + ".slc";
+  const std::string long_argument = std::string(length, 'x') + ".slc";
   const ProgramRun result = run_zavedo_in(work.path(), {"s.slc", long_argument});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, "Processing shader = s (surface)\nProcessing shader = " + std::string(10000, 'x') + " (unknown)\n");
+  EXPECT_EQ(result.out, "Processing shader = s (surface)\nProcessing shader = " + std::string(length, 'x') + " (unknown)\n");
   EXPECT_NE(read_file("RMshader.ds").find("\t\tname    " + long_name + "\n\t\toption  " + long_name + "\n"),
             std::string::npos);
   EXPECT_NE(read_file("RMshader.ds").find("\t\tdefault { \"" + long_name + "\" }\n"), std::string::npos);
