@@ -8,6 +8,7 @@
 //
 // Exit status 0 when every input agrees, 1 at the first difference.
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
@@ -196,18 +197,27 @@ bool agrees(const std::string& input, std::mt19937& random, long& operations) {
         if (kind == SLC_TOKEN_NONE) text = plain_text = "";
         break;
       default: {
-        // Both getters split alike; the value getter only tests for a number first.
+        // Both getters split alike; the value getter tests for a number first
+        // and gives the value that the conversion of the token's text gives.
         const bool value_getter = choice == 4;
         operation = value_getter ? "get_value_token" : "get_token";
         view = plain_text = "untouched";
-        kind = value_getter ? slc_get_value_token(view) : slc_get_token(view);
+        float value = 0;
+        kind = value_getter ? slc_get_value_token(view, value) : slc_get_token(view);
         text = view;
         plain_kind = plain.get_token(plain_text);
+        if (value_getter) {
+          const float converted = kind == SLC_TOKEN_NONE ? 0.0f : slc_text_to_float(plain_text);
+          if (std::memcmp(&value, &converted, sizeof value) != 0) {
+            std::printf("get_value_token gives %a for \"%s\", the conversion %a\n", value, plain_text.c_str(), converted);
+            same = false;
+          }
+        }
         break;
       }
     }
     ++operations;
-    same = kind == plain_kind && text == plain_text && same_state(plain);
+    same = same && kind == plain_kind && text == plain_text && same_state(plain);
     if (!same) {
       std::printf("%s differs: kind %d \"%s\" at_end %d lookahead %d; plain: kind %d \"%s\" at_end %d lookahead %d\n",
                   operation, kind, text.c_str(), slc_state.slc_at_end, slc_peek_char(), plain_kind,

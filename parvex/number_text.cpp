@@ -6,7 +6,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "parvex/parvex_internal.h"
 
@@ -112,105 +111,20 @@ long read_exponent(const char* p, const char* end) {
                           negative_exponent);
 }
 
-// One multiplication or division of exact doubles rounds to the same double
-// as the full conversion; see convert_short().
-inline bool scale_exactly(std::uint64_t integer, long power, bool negative, float& result) {
-  if (power < -22 || power > 22) return false;
-  const double exact = static_cast<double>(integer);
-  const double value = power >= 0 ? exact * exact_powers_of_ten[power] : exact / exact_powers_of_ten[-power];
-  result = narrow_to_float(negative ? -value : value);
-  return true;
-}
-
-// The first `length` bytes of `p` (length below 8) in a word, the first byte
-// lowest, the other bytes 0: two overlapping loads instead of one per byte.
-std::uint64_t load_short(const char* p, std::size_t length) {
-  if (length >= 4) {
-    std::uint32_t low, high;
-    std::memcpy(&low, p, 4);
-    std::memcpy(&high, p + length - 4, 4);
-    return low | static_cast<std::uint64_t>(high) << (8 * (length - 4));
-  }
-  if (length == 0) return 0;
-  const auto byte = [p](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i); };
-  return byte(0) | byte(length / 2) | byte(length - 1);
-}
-
-// Bit 7 of each byte of `bytes` set where the byte is no decimal digit.
-std::uint64_t non_digit_bytes(std::uint64_t bytes) {
-  constexpr std::uint64_t low_seven = 0x7f7f7f7f7f7f7f7f, high_bits = 0x8080808080808080;
-  const std::uint64_t offset = bytes ^ 0x3030303030303030;  // digits become 0 to 9
-  // Adding 0x76 to the low seven bits carries into bit 7 from 10 on; bytes of
-  // 0x80 and more have bit 7 already.  No byte carries into the next.
-  return (((offset & low_seven) + 0x7676767676767676) | offset) & high_bits;
-}
-
-// The value of `count` digits (1 to 8) held as values 0 to 9 in the low
-// bytes of `digits`, the first digit lowest: pairs, then groups of four,
-// then the whole, each step on all lanes at once.
-std::uint64_t value_of_digits(std::uint64_t digits, int count) {
-  std::uint64_t lanes = digits << (8 * (8 - count));  // the missing digits become leading zeros
-  lanes = lanes * 10 + (lanes >> 8);
-  lanes = ((lanes & 0x000000ff000000ff) * (100 + (1000000ull << 32)) +
-           ((lanes >> 16) & 0x000000ff000000ff) * (1 + (10000ull << 32))) >>
-          32;
-  return lanes & 0xffffffff;
-}
-
-std::uint64_t low_bytes(std::uint64_t word, int count) { return word & ((std::uint64_t{1} << (8 * count)) - 1); }
-
-// The short path for a mantissa that ends, with its point, within the first
-// eight characters after the sign, as almost every default value does: its
-// digits are found and read from one word, without a branch per character.
-// False, with `result` unset, when the mantissa may run on, has no digit, or
-// convert_short() would refuse the number.
-bool convert_in_word(const char* p, const char* end, bool negative, float& result) {
-  const std::size_t length = static_cast<std::size_t>(end - p);
-  std::uint64_t bytes;
-  if (length >= 8) {
-    std::memcpy(&bytes, p, 8);
-  } else {
-    bytes = load_short(p, length);  // the zeros after the text end the mantissa
-  }
-  const std::uint64_t non_digits = non_digit_bytes(bytes);
-  if (non_digits == 0) return false;
-  const int point = __builtin_ctzll(non_digits) / 8;  // where the integer digits end
-  if (static_cast<char>(bytes >> (8 * point)) != '.') {
-    if (point == 0) return false;
-    const std::uint64_t integer = value_of_digits(low_bytes(bytes ^ 0x3030303030303030, point), point);
-    return scale_exactly(integer, read_exponent(p + point, end), negative, result);
-  }
-  const std::uint64_t after_point = non_digits & ~(std::uint64_t{0xff} << (8 * point));
-  if (after_point == 0) return false;
-  const int stop = __builtin_ctzll(after_point) / 8;  // where the fraction digits end
-  const int fraction_digits = stop - point - 1;
-  const int digits = point + fraction_digits;
-  if (digits == 0) return false;
-  const std::uint64_t values = bytes ^ 0x3030303030303030;  // digits become 0 to 9, without borrows
-  const std::uint64_t joined = low_bytes(values, point) | low_bytes(values >> (8 * (point + 1)), fraction_digits) << (8 * point);
-  const long power = read_exponent(p + stop, end) - fraction_digits;
-  return scale_exactly(value_of_digits(joined, digits), power, negative, result);
-}
-
-// The usual text of a default value, converted in one pass: when its digits,
-// read as one integer, are below 2^53 (at most 15 of them) and its power of
-// ten is within +-22, the integer and the power are exact doubles and one
-// multiplication or division rounds their product once, to the same double
-// as the full conversion.  False, with `result` unset, when that does not
-// hold or the text does not begin with a number.
+// The usual text of a default value, converted in one pass (see
+// slc_decimal_to_float()).  False, with `result` unset, when the short path
+// does not hold or the text does not begin with a number.
 bool convert_short(std::string_view text, float& result) {
   const char* p = text.data();
   const char* const end = p + text.size();
   bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  if (convert_in_word(p, end, negative, result)) return true;
   std::uint64_t integer = 0;  // wraps with more than 19 digits, which are refused below
   const int integer_digits = read_digits(p, end, integer);
   int fraction_digits = 0;
   if (p != end && *p == '.') fraction_digits = read_digits(++p, end, integer);
-  const int digits = integer_digits + fraction_digits;
-  if (digits == 0 || digits > 15) return false;
-  return scale_exactly(integer, read_exponent(p, end) - fraction_digits, negative, result);
+  return slc_decimal_to_float(integer, integer_digits + fraction_digits, read_exponent(p, end) - fraction_digits,
+                              negative, result);
 }
 
 
@@ -227,6 +141,18 @@ bool convert_short(std::string_view text, float& result) {
 }
 
 }  // namespace
+
+// When the digits, read as one integer, are below 2^53 (at most 15 of them)
+// and the power of ten is within +-22, the integer and the power are exact
+// doubles and one multiplication or division rounds their product once, to
+// the same double as the full conversion.
+bool slc_decimal_to_float(std::uint64_t integer, int digits, long power, bool negative, float& result) {
+  if (digits == 0 || digits > 15 || power < -22 || power > 22) return false;
+  const double exact = static_cast<double>(integer);
+  const double value = power >= 0 ? exact * exact_powers_of_ten[power] : exact / exact_powers_of_ten[-power];
+  result = narrow_to_float(negative ? -value : value);
+  return true;
+}
 
 float slc_text_to_float(std::string_view text) {
   float result;

@@ -4,6 +4,7 @@
 #ifndef PARVEX_PARVEX_INTERNAL_H
 #define PARVEX_PARVEX_INTERNAL_H
 
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -91,8 +92,9 @@ void slc_scan_word(std::string& text);
 // kind is SLC_TOKEN_NONE.
 int slc_get_token(std::string_view& text);
 // The same as slc_get_token(), faster where a number is the likely token, as
-// among the values of a declaration.
-int slc_get_value_token(std::string_view& text);
+// among the values of a declaration; also gives slc_text_to_float(text) in
+// `value`, for a number token converted while it is scanned.
+int slc_get_value_token(std::string_view& text, float& value);
 // Pushes one token back; an empty text cannot be pushed back and is lost.
 void slc_unget_token(std::string_view text, int kind);
 // Reads tokens as slc_get_token() does, but keeps no text, up to the first
@@ -114,6 +116,11 @@ int slc_load_dso(const char* path);
 // that does not begin with one gives 0.
 float slc_text_to_float(std::string_view text);
 int slc_text_to_int(std::string_view text);
+// The exact short path of slc_text_to_float(): the number whose `digits`
+// decimal digits, read as one integer, are `integer`, times ten to `power`.
+// False, with `result` unset, when the short path does not apply (no digit,
+// more than 15, or a power beyond +-22); the full conversion then decides.
+bool slc_decimal_to_float(std::uint64_t integer, int digits, long power, bool negative, float& result);
 
 // ---- Search path ----------------------------------------------------------
 

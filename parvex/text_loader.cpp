@@ -58,8 +58,8 @@ struct Token {
   int kind = SLC_TOKEN_NONE;
 
   void read() { take(slc_get_token(text)); }
-  // The same read where a number is expected.
-  void read_value() { take(slc_get_value_token(text)); }
+  // The same read where a number is expected; number() is then its value.
+  void read_value() { take(slc_get_value_token(text, value_)); }
   // Skips a code section up to the next declaration keyword, which becomes the token.
   void skip_code() {
     kind = slc_skip_to_declaration(text);
@@ -74,7 +74,7 @@ struct Token {
   }
   bool is(std::string_view word) const { return text == word; }
   bool is_declaration_keyword() { return keyword() == Keyword::param || keyword() == Keyword::oparam; }
-  float number() const { return slc_text_to_float(text); }
+  float number() const { return value_; }
 
  private:
   void take(int read_kind) {
@@ -85,6 +85,7 @@ struct Token {
 
   Keyword keyword_ = Keyword::none;
   bool told_ = false;
+  float value_ = 0;  // of the token that read_value() read
 };
 
 bool at_end() { return slc_state.slc_at_end != 0; }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -310,22 +311,49 @@ const unsigned char* word_end(const unsigned char* p, const unsigned char* end) 
   return p;
 }
 
-const unsigned char* digits_end(const unsigned char* p, const unsigned char* end) {
-  while (p != end && is_digit(*p)) ++p;
+// The parts of a number token that its value needs, gathered while it is
+// scanned, as slc_text_to_float() would read them from its text.
+struct NumberParts {
+  bool negative = false;
+  std::uint64_t integer = 0;  // all its digits as one integer; wraps beyond 19 digits, which are refused
+  int digits = 0;
+  int fraction_digits = 0;
+  long exponent = 0;  // clamped: only its sign matters once it is this large
+
+  // The value by the exact short path; false when that path does not apply.
+  bool value(float& result) const {
+    return slc_decimal_to_float(integer, digits, exponent - fraction_digits, negative, result);
+  }
+};
+
+const unsigned char* digits_end(const unsigned char* p, const unsigned char* end, NumberParts& parts) {
+  for (; p != end && is_digit(*p); ++p) {
+    parts.integer = parts.integer * 10 + static_cast<std::uint64_t>(*p - '0');
+    ++parts.digits;
+  }
   return p;
 }
 
 // The number shape of scan_number().  Each test for an optional part looks
 // at one byte; a carriage return there fails the test as the line feed it
 // might stand for would, so only the end of the block needs the scans.
-const unsigned char* number_end(const unsigned char* p, const unsigned char* end) {
-  if (*p == '-') ++p;
-  p = digits_end(p, end);
-  if (p != end && *p == '.') p = digits_end(p + 1, end);
+const unsigned char* number_end(const unsigned char* p, const unsigned char* end, NumberParts& parts) {
+  parts.negative = *p == '-';
+  if (parts.negative) ++p;
+  p = digits_end(p, end, parts);
+  if (p != end && *p == '.') {
+    const int integer_digits = parts.digits;
+    p = digits_end(p + 1, end, parts);
+    parts.fraction_digits = parts.digits - integer_digits;
+  }
   if (p != end && (*p == 'E' || *p == 'e')) {
     ++p;
-    if (p != end && (*p == '-' || *p == '+')) ++p;
-    p = digits_end(p, end);
+    bool negative_exponent = false;
+    if (p != end && (*p == '-' || *p == '+')) negative_exponent = *p++ == '-';
+    for (; p != end && is_digit(*p); ++p) {
+      if (parts.exponent < 1000000) parts.exponent = parts.exponent * 10 + (*p - '0');
+    }
+    if (negative_exponent) parts.exponent = -parts.exponent;
   }
   return p;
 }
@@ -354,8 +382,15 @@ enum class Expected { word, number };
 // above): points `text` at it in the block, sets the lookahead as the scans
 // would and returns the kind; -1 when it does not, leaving the state
 // untouched.  Expects the input not to be at its end.
+// The value of a number token, where the value getter could convert it
+// while scanning it.
+struct ScannedValue {
+  float value = 0;
+  bool converted = false;
+};
+
 template <Expected expected>
-int get_token_in_block(ReaderState& s, std::string_view& text) {
+int get_token_in_block(ReaderState& s, std::string_view& text, ScannedValue& scanned) {
   const unsigned char* const end = s.slc_input_end;
   const unsigned char* p = s.slc_input_next;
   // The lookahead is the byte before slc_input_next, unless it is a carriage
@@ -366,8 +401,11 @@ int get_token_in_block(ReaderState& s, std::string_view& text) {
   if (p == end || *p == '\r') return -1;
   if constexpr (expected == Expected::number) {
     if (starts_number(*p)) {
-      const unsigned char* last = number_end(p, end);
-      return deliver(s, text, SLC_TOKEN_NUMBER, p, last, last);
+      NumberParts parts;
+      const unsigned char* last = number_end(p, end, parts);
+      const int kind = deliver(s, text, SLC_TOKEN_NUMBER, p, last, last);
+      scanned.converted = kind != -1 && parts.value(scanned.value);
+      return kind;
     }
   }
   if (starts_word(*p)) {
@@ -375,7 +413,8 @@ int get_token_in_block(ReaderState& s, std::string_view& text) {
     return deliver(s, text, SLC_TOKEN_WORD, p, last, last);
   }
   if (starts_number(*p)) {
-    const unsigned char* last = number_end(p, end);
+    NumberParts parts;  // not wanted here: the compiler drops its arithmetic
+    const unsigned char* last = number_end(p, end, parts);
     return deliver(s, text, SLC_TOKEN_NUMBER, p, last, last);
   }
   if (*p == '"') {
@@ -405,7 +444,7 @@ int get_token_in_block(ReaderState& s, std::string_view& text) {
 // slc_token_text, apart from the push-back slot, so that pushing back the
 // text just delivered copies it from another string.
 template <Expected expected>
-int get_token(std::string_view& text) {
+int get_token(std::string_view& text, ScannedValue& scanned) {
   ReaderState& s = slc_state;
   if (!s.slc_pushback_text.empty()) {
     s.slc_token_text.swap(s.slc_pushback_text);
@@ -414,7 +453,7 @@ int get_token(std::string_view& text) {
     return s.slc_pushback_kind;
   }
   if (s.slc_at_end) return SLC_TOKEN_NONE;
-  const int kind = get_token_in_block<expected>(s, text);
+  const int kind = get_token_in_block<expected>(s, text, scanned);
   return kind != -1 ? kind : get_token_by_scans(s, text);
 }
 
@@ -454,9 +493,22 @@ void slc_unget_token(std::string_view text, int kind) {
   slc_state.slc_pushback_kind = kind;
 }
 
-int slc_get_token(std::string_view& text) { return get_token<Expected::word>(text); }
+int slc_get_token(std::string_view& text) {
+  ScannedValue unused;
+  return get_token<Expected::word>(text, unused);
+}
 
-int slc_get_value_token(std::string_view& text) { return get_token<Expected::number>(text); }
+// A token that ends the input has no text, and so the value 0.
+int slc_get_value_token(std::string_view& text, float& value) {
+  ScannedValue scanned;
+  const int kind = get_token<Expected::number>(text, scanned);
+  if (scanned.converted) {
+    value = scanned.value;
+  } else {
+    value = kind == SLC_TOKEN_NONE ? 0.0f : slc_text_to_float(text);
+  }
+  return kind;
+}
 
 int slc_skip_to_declaration(std::string_view& text) {
   ReaderState& s = slc_state;

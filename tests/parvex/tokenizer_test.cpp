@@ -26,15 +26,29 @@ void open_input(const std::string& input) {
   slc_reset_tokenizer();
 }
 
-using TokenGetter = int (*)(std::string_view&);
-
-std::vector<Token> tokens_of(const std::string& input, TokenGetter get_token = slc_get_token) {
+std::vector<Token> tokens_of(const std::string& input) {
   open_input(input);
   std::vector<Token> tokens;
   std::string_view text;
-  for (int kind; (kind = get_token(text)) != SLC_TOKEN_NONE && tokens.size() < 1000;) {
+  for (int kind; (kind = slc_get_token(text)) != SLC_TOKEN_NONE && tokens.size() < 1000;) {
     tokens.push_back({kind, std::string(text)});
   }
+  slc_release_shader();
+  return tokens;
+}
+
+// The tokens by the value getter, each checked to come with the value that
+// converting its text gives.
+std::vector<Token> value_tokens_of(const std::string& input) {
+  open_input(input);
+  std::vector<Token> tokens;
+  std::string_view text;
+  float value;
+  for (int kind; (kind = slc_get_value_token(text, value)) != SLC_TOKEN_NONE && tokens.size() < 1000;) {
+    EXPECT_EQ(value, slc_text_to_float(text)) << "token \"" << text << '"';
+    tokens.push_back({kind, std::string(text)});
+  }
+  EXPECT_EQ(value, 0.0f) << "at the end of the input";
   slc_release_shader();
   return tokens;
 }
@@ -54,13 +68,15 @@ class TokenSplitting : public Tokenizer, public ::testing::WithParamInterface<To
 // The getter for declaration values splits the same way.
 TEST_P(TokenSplitting, GivesTheExpectedTokens) {
   EXPECT_EQ(tokens_of(GetParam().input), GetParam().expected) << "input: " << GetParam().input;
-  EXPECT_EQ(tokens_of(GetParam().input, slc_get_value_token), GetParam().expected) << "input: " << GetParam().input;
+  EXPECT_EQ(value_tokens_of(GetParam().input), GetParam().expected) << "input: " << GetParam().input;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TokenSplitting,
     ::testing::Values(
         TokenCase{"2.5.0b", {{49, "2.5"}, {49, ".0"}, {65, "b"}}},
+        TokenCase{"12345678901234567890 1e30 -0 5.e3 0.1e-30",
+                  {{49, "12345678901234567890"}, {49, "1e30"}, {49, "-0"}, {49, "5.e3"}, {49, "0.1e-30"}}},
         TokenCase{"- . 1.", {{49, "-"}, {49, "."}, {49, "1."}}},
         TokenCase{"+1", {{'+', "+"}, {49, "1"}}},
         TokenCase{"1.5e-3 1e+ 3end -else -.5E2",
