@@ -20,9 +20,8 @@ TEST(TextToFloat, ConvertsTheLeadingDecimalNumberOnly) {
       {"-", 0.0f},       {".", 0.0f},        {"", 0.0f},          {"abc", 0.0f},   {" 1", 0.0f},
       {"inf", 0.0f},     {"nan", 0.0f},      {"0x10", 0.0f},      {"-.25E1", -2.5f},
       {"0.1", 0.1f},     {"1e-50", 0.0f},    {"3.4028235e38", FLT_MAX},
-      // The mantissa read from one word of eight characters: ending at each
-      // side of the word's end, with the point at its edges, and the text
-      // going on after a word of digits.
+      // Mantissas of seven to nine characters, the point at either end, and
+      // text after the number that could be mistaken for more of it.
       {"1234567", 1234567.0f}, {"12345678", 12345678.0f}, {"123456789", 123456789.0f},
       {"1234567.", 1234567.0f}, {"123456.7", 123456.7f},  {"1.2345678", 1.2345678f},
       {"-.1234567", -0.1234567f}, {"0000000.5", 0.5f},   {"1234.5678e1", 12345.678f},
