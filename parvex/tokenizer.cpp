@@ -378,10 +378,6 @@ bool starts_number(unsigned char c) { return is_digit(c) || c == '-' || c == '.'
 // one the processor can foresee at each place of the loader.
 enum class Expected { word, number };
 
-// Delivers the token at the lookahead when it lies wholly in the block (see
-// above): points `text` at it in the block, sets the lookahead as the scans
-// would and returns the kind; -1 when it does not, leaving the state
-// untouched.  Expects the input not to be at its end.
 // The value of a number token, where the value getter could convert it
 // while scanning it.
 struct ScannedValue {
@@ -389,6 +385,10 @@ struct ScannedValue {
   bool converted = false;
 };
 
+// Delivers the token at the lookahead when it lies wholly in the block (see
+// above): points `text` at it in the block, sets the lookahead as the scans
+// would and returns the kind; -1 when it does not, leaving the state
+// untouched.  Expects the input not to be at its end.
 template <Expected expected>
 int get_token_in_block(ReaderState& s, std::string_view& text, ScannedValue& scanned) {
   const unsigned char* const end = s.slc_input_end;
@@ -413,7 +413,7 @@ int get_token_in_block(ReaderState& s, std::string_view& text, ScannedValue& sca
     return deliver(s, text, SLC_TOKEN_WORD, p, last, last);
   }
   if (starts_number(*p)) {
-    NumberParts parts;  // not wanted here: the compiler drops its arithmetic
+    NumberParts parts;  // no value is wanted here
     const unsigned char* last = number_end(p, end, parts);
     return deliver(s, text, SLC_TOKEN_NUMBER, p, last, last);
   }
