@@ -77,11 +77,6 @@ bool overflows(const DecimalText& number) {
   return position + number.exponent > 0;
 }
 
-// Exact powers of ten of a double: 10^22 is the largest whose digits fit the
-// 53-bit significand.
-constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // Rounds to single precision; values beyond its range become infinities.
 float narrow_to_float(double value) {
   constexpr double infinity_threshold = 0x1.ffffffp127;  // FLT_MAX plus half a unit in the last place
@@ -141,18 +136,6 @@ bool convert_short(std::string_view text, float& result) {
 }
 
 }  // namespace
-
-// When the digits, read as one integer, are below 2^53 (at most 15 of them)
-// and the power of ten is within +-22, the integer and the power are exact
-// doubles and one multiplication or division rounds their product once, to
-// the same double as the full conversion.
-bool slc_decimal_to_float(std::uint64_t integer, int digits, long power, bool negative, float& result) {
-  if (digits == 0 || digits > 15 || power < -22 || power > 22) return false;
-  const double exact = static_cast<double>(integer);
-  const double value = power >= 0 ? exact * exact_powers_of_ten[power] : exact / exact_powers_of_ten[-power];
-  result = narrow_to_float(negative ? -value : value);
-  return true;
-}
 
 float slc_text_to_float(std::string_view text) {
   float result;

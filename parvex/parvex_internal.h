@@ -51,7 +51,7 @@ struct ReaderState {
   std::string slc_token_text;                // text of the last token not delivered in place
   int slc_pushback_kind = 0;                 // kind of the pushed-back token
   static constexpr std::size_t slc_block_size = 1 << 16;  // bytes read at once: large reads for long code sections
-  unsigned char slc_input[slc_block_size];   // block of slc_file read ahead
+  unsigned char slc_input[slc_block_size + 1];  // block of slc_file read ahead, and a carriage return after it
   const unsigned char* slc_input_next = nullptr;  // next unread byte of slc_input
   const unsigned char* slc_input_end = nullptr;   // end of the bytes read into slc_input
 
@@ -120,7 +120,23 @@ int slc_text_to_int(std::string_view text);
 // decimal digits, read as one integer, are `integer`, times ten to `power`.
 // False, with `result` unset, when the short path does not apply (no digit,
 // more than 15, or a power beyond +-22); the full conversion then decides.
-bool slc_decimal_to_float(std::uint64_t integer, int digits, long power, bool negative, float& result);
+// Inline: the tokenizer converts every default value with it.
+//
+// When the digits, read as one integer, are below 2^53 (at most 15 of them)
+// and the power of ten is within +-22, the integer and the power are exact
+// doubles and one multiplication or division rounds their product once, to
+// the same double as the full conversion.  Below 10^37 it always fits a float.
+inline bool slc_decimal_to_float(std::uint64_t integer, int digits, long power, bool negative, float& result) {
+  // 10^22 is the largest power of ten whose digits fit the 53-bit significand.
+  static constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (digits == 0 || digits > 15 || power < -22 || power > 22) return false;
+  const double exact = static_cast<double>(integer);
+  const double value = power >= 0 ? exact * exact_powers_of_ten[power] : exact / exact_powers_of_ten[-power];
+  result = static_cast<float>(negative ? -value : value);
+  return true;
+}
 
 // ---- Search path ----------------------------------------------------------
 

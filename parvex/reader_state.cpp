@@ -70,7 +70,10 @@ SHADER_ARG& slc_new_arg() {
   ReaderState& s = slc_state;
   if (static_cast<std::size_t>(s.arg_count) == s.arg_table.size()) s.arg_table.resize(s.arg_table.size() + SLC_MAX_ARGS);
   SHADER_ARG& arg = s.arg_table[s.arg_count];
-  arg = SHADER_ARG{};
+  // Copied from a blank record: that compiles to a few vector stores, where
+  // assigning SHADER_ARG{} becomes a string instruction slow to start.
+  static constexpr SHADER_ARG blank{};
+  std::memcpy(&arg, &blank, sizeof arg);
   return arg;
 }
 

@@ -90,9 +90,12 @@ struct KeywordSink {
 // read error and when no file is open: all three end the input.  The stream
 // has no buffer, and a read gives fewer bytes than asked for only at the end
 // or on an error, so testing its flags first spares a last read of nothing.
+// A carriage return is put after the bytes read, where the in-block path
+// stops.
 bool refill(ReaderState& s) {
   if (s.slc_file == nullptr || std::feof(s.slc_file) || std::ferror(s.slc_file)) return false;
   const std::size_t got = std::fread(s.slc_input, 1, ReaderState::slc_block_size, s.slc_file);
+  s.slc_input[got] = '\r';
   s.slc_input_next = s.slc_input;
   s.slc_input_end = s.slc_input + got;
   return got > 0;
@@ -302,12 +305,15 @@ inline int scan_token(ReaderState& s, Sink& sink) {
 // them and the character after them, lie inside the current block and hold
 // no carriage return, and such a token can be found by pointer alone.  The
 // helpers below return where a token that starts at `p` ends, that is, the
-// position of the character that would become the lookahead; `end` when
-// that character is not in the block, which sends the token to the scans.
+// position of the character that would become the lookahead.  The block is
+// followed by a carriage return (see refill()), which is in no class scanned
+// here, so the scans stop at the block's end without testing for it, and one
+// test for a carriage return at the new lookahead sends both a token that
+// reaches the end and one that may end in a CR LF pair to the scans.
 
-const unsigned char* word_end(const unsigned char* p, const unsigned char* end) {
+const unsigned char* word_end(const unsigned char* p) {
   ++p;
-  while (p != end && in_word(*p)) ++p;
+  while (in_word(*p)) ++p;
   return p;
 }
 
@@ -326,44 +332,58 @@ struct NumberParts {
   }
 };
 
-const unsigned char* digits_end(const unsigned char* p, const unsigned char* end, NumberParts& parts) {
-  for (; p != end && is_digit(*p); ++p) {
-    parts.integer = parts.integer * 10 + static_cast<std::uint64_t>(*p - '0');
-    ++parts.digits;
+// Scans the digits at `p` into `integer` and `digits`.  The sums are kept in
+// locals: the bytes read are chars, which may alias the parts, so sums kept
+// in the parts would be stored again after every digit.
+inline const unsigned char* digits_end(const unsigned char* p, std::uint64_t& integer, int& digits) {
+  std::uint64_t value = integer;
+  const unsigned char* const first = p;
+  for (;; ++p) {
+    const unsigned digit = *p - unsigned{'0'};
+    if (digit > 9) break;
+    value = value * 10 + digit;
   }
+  integer = value;
+  digits += static_cast<int>(p - first);
   return p;
 }
 
 // The number shape of scan_number().  Each test for an optional part looks
 // at one byte; a carriage return there fails the test as the line feed it
-// might stand for would, so only the end of the block needs the scans.
-const unsigned char* number_end(const unsigned char* p, const unsigned char* end, NumberParts& parts) {
-  parts.negative = *p == '-';
-  if (parts.negative) ++p;
-  p = digits_end(p, end, parts);
-  if (p != end && *p == '.') {
-    const int integer_digits = parts.digits;
-    p = digits_end(p + 1, end, parts);
-    parts.fraction_digits = parts.digits - integer_digits;
+// might stand for would.  Inline, so that the parts stay in registers up to
+// their conversion.
+[[gnu::always_inline]] inline const unsigned char* number_end(const unsigned char* p, NumberParts& parts) {
+  std::uint64_t integer = 0;
+  int digits = 0;
+  const bool negative = *p == '-';
+  p += negative;
+  p = digits_end(p, integer, digits);
+  int fraction_digits = 0;
+  if (*p == '.') {
+    const int integer_digits = digits;
+    p = digits_end(p + 1, integer, digits);
+    fraction_digits = digits - integer_digits;
   }
-  if (p != end && (*p == 'E' || *p == 'e')) {
+  long exponent = 0;
+  if (*p == 'E' || *p == 'e') {
     ++p;
     bool negative_exponent = false;
-    if (p != end && (*p == '-' || *p == '+')) negative_exponent = *p++ == '-';
-    for (; p != end && is_digit(*p); ++p) {
-      if (parts.exponent < 1000000) parts.exponent = parts.exponent * 10 + (*p - '0');
+    if (*p == '-' || *p == '+') negative_exponent = *p++ == '-';
+    for (; is_digit(*p); ++p) {
+      if (exponent < 1000000) exponent = exponent * 10 + (*p - '0');
     }
-    if (negative_exponent) parts.exponent = -parts.exponent;
+    if (negative_exponent) exponent = -exponent;
   }
+  parts = NumberParts{negative, integer, digits, fraction_digits, exponent};
   return p;
 }
 
 // Ends the in-block path: the token's text is [first, last), `next` the new
 // lookahead; -1, with the state untouched, when the lookahead is not in the
-// block or may be the first of a CR LF pair.
+// block or may be the first of a CR LF pair: both are a carriage return.
 int deliver(ReaderState& s, std::string_view& text, int kind, const unsigned char* first, const unsigned char* last,
             const unsigned char* next) {
-  if (next == s.slc_input_end || *next == '\r') return -1;
+  if (*next == '\r') return -1;
   text = std::string_view(reinterpret_cast<const char*>(first), static_cast<std::size_t>(last - first));
   s.slc_lookahead = *next;
   s.slc_input_next = next + 1;
@@ -391,39 +411,38 @@ struct ScannedValue {
 // untouched.  Expects the input not to be at its end.
 template <Expected expected>
 int get_token_in_block(ReaderState& s, std::string_view& text, ScannedValue& scanned) {
-  const unsigned char* const end = s.slc_input_end;
   const unsigned char* p = s.slc_input_next;
   // The lookahead is the byte before slc_input_next, unless it is a carriage
   // return that ended the previous block or no block is held.
   if (p == nullptr || p == s.slc_input || p[-1] != s.slc_lookahead) return -1;
   --p;
-  while (p != end && is_blank(*p)) ++p;
-  if (p == end || *p == '\r') return -1;
+  while (is_blank(*p)) ++p;
+  if (*p == '\r') return -1;
   if constexpr (expected == Expected::number) {
     if (starts_number(*p)) {
       NumberParts parts;
-      const unsigned char* last = number_end(p, end, parts);
+      const unsigned char* last = number_end(p, parts);
       const int kind = deliver(s, text, SLC_TOKEN_NUMBER, p, last, last);
       scanned.converted = kind != -1 && parts.value(scanned.value);
       return kind;
     }
   }
   if (starts_word(*p)) {
-    const unsigned char* last = word_end(p, end);
+    const unsigned char* last = word_end(p);
     return deliver(s, text, SLC_TOKEN_WORD, p, last, last);
   }
   if (starts_number(*p)) {
     NumberParts parts;  // no value is wanted here
-    const unsigned char* last = number_end(p, end, parts);
+    const unsigned char* last = number_end(p, parts);
     return deliver(s, text, SLC_TOKEN_NUMBER, p, last, last);
   }
   if (*p == '"') {
     const unsigned char* first = p + 1;
     const unsigned char* last = first;
-    while (last != end && !ends_string(*last)) ++last;
+    while (!ends_string(*last)) ++last;
     // The closing character is consumed; a carriage return there may be the
-    // first of a pair.
-    if (last == end || *last == '\r') return -1;
+    // first of a pair, or the block's end.
+    if (*last == '\r') return -1;
     return deliver(s, text, SLC_TOKEN_STRING, first, last, last + 1);
   }
   return deliver(s, text, *p, p, p + 1, p + 1);
@@ -447,7 +466,7 @@ template <Expected expected>
 int get_token(std::string_view& text, ScannedValue& scanned) {
   ReaderState& s = slc_state;
   if (!s.slc_pushback_text.empty()) {
-    s.slc_token_text.swap(s.slc_pushback_text);
+    s.slc_token_text.assign(s.slc_pushback_text);
     s.slc_pushback_text.clear();
     text = s.slc_token_text;
     return s.slc_pushback_kind;
