@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,7 +34,10 @@ class TextStore {
 // The reader's whole module-level state: one instance for the process.
 struct ReaderState {
   // Shader-held state, emptied by slc_release_shader().
-  std::deque<SHADER_ARG> arg_table;          // records 0..arg_count-1 in declaration order; records never move, and are reused by the next shader
+  // Records 0..arg_count-1 in declaration order, SLC_MAX_ARGS to a block:
+  // records never move, and are reused by the next shader.
+  std::vector<std::unique_ptr<SHADER_ARG[]>> arg_blocks;
+  SHADER_ARG& arg_at(int index) { return arg_blocks[index / SLC_MAX_ARGS][index % SLC_MAX_ARGS]; }
   int arg_count = 0;                         // records in use; 0 when no shader is held
   const char* current_shader_name = nullptr; // in `texts`, or null when no shader is held
   const char* found_path = nullptr;          // in `texts`: the file the last load found, or null

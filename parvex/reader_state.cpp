@@ -68,8 +68,10 @@ bool slc_kind_of_word(std::string_view word, ArgType& kind) {
 
 SHADER_ARG& slc_new_arg() {
   ReaderState& s = slc_state;
-  if (static_cast<std::size_t>(s.arg_count) == s.arg_table.size()) s.arg_table.resize(s.arg_table.size() + SLC_MAX_ARGS);
-  SHADER_ARG& arg = s.arg_table[s.arg_count];
+  if (s.arg_count == static_cast<int>(s.arg_blocks.size()) * SLC_MAX_ARGS) {
+    s.arg_blocks.push_back(std::make_unique<SHADER_ARG[]>(SLC_MAX_ARGS));
+  }
+  SHADER_ARG& arg = s.arg_at(s.arg_count);
   // Copied from a blank record: that compiles to a few vector stores, where
   // assigning SHADER_ARG{} becomes a string instruction slow to start.
   static constexpr SHADER_ARG blank{};
@@ -104,13 +106,13 @@ int slc_arg_count(void) { return slc_state.arg_count; }
 
 const SHADER_ARG* slc_arg_by_index(int position) {
   if (position < 1 || position > slc_state.arg_count) return nullptr;
-  return &slc_state.arg_table[position - 1];
+  return &slc_state.arg_at(position - 1);
 }
 
 const SHADER_ARG* slc_arg_by_name(const char* name) {
   if (name == nullptr) return nullptr;
   for (int i = 0; i < slc_state.arg_count; ++i) {
-    const SHADER_ARG& arg = slc_state.arg_table[i];
+    const SHADER_ARG& arg = slc_state.arg_at(i);
     if (std::strcmp(arg.arg_name, name) == 0) return &arg;
   }
   return nullptr;
