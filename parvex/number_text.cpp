@@ -122,7 +122,6 @@ bool convert_short(std::string_view text, float& result) {
                               negative, result);
 }
 
-
 // The full conversion, for what convert_short() refuses.  Out of line, so
 // that the short path keeps a small frame.
 [[gnu::cold]] float convert_in_full(std::string_view text) {
