@@ -52,7 +52,8 @@ constexpr std::uint64_t edge_stride = 61;
 // Exponents around the edges of the integer path: 2^-64 and below, where the
 // result rounds to zero, and 2^40 to 2^64, where the path ends.
 bool check_edges(std::atomic<std::uint64_t>& checked) {
-  for (const std::uint32_t biased : {0u, 1u, 85u, 86u, 87u, 104u, 105u, 126u, 127u, 149u, 150u, 189u, 190u, 191u, 254u, 255u}) {
+  for (const std::uint32_t biased :
+       {0u, 1u, 85u, 86u, 87u, 104u, 105u, 126u, 127u, 149u, 150u, 189u, 190u, 191u, 254u, 255u}) {
     for (const std::uint32_t sign : {0u, 1u}) {
       const std::uint64_t first = (std::uint64_t{sign} << 31) | (std::uint64_t{biased} << 23);
       if (!check_range(first, first + (1u << 23), edge_stride, checked)) return false;

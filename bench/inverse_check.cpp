@@ -38,8 +38,8 @@ struct Tally {
 // Compares the library with the plain elimination on one matrix; false and a
 // report on standard output when they differ in any bit.
 bool agrees(const float (&m)[16], Tally& tally) {
-  const Matrix4 input(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], m[12], m[13],
-                      m[14], m[15]);
+  const Matrix4 input(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11], m[12], m[13], m[14],
+                      m[15]);
   float expected_det = 0;
   const Matrix4 expected = plain_inverse(input, expected_det);
   ++(expected_det == 0 ? tally.singular : tally.checked);
@@ -84,10 +84,18 @@ void fill_random(std::mt19937& random, int kind, float (&m)[16]) {
   std::uniform_int_distribution<int> exponent(-40, 40);
   for (float& e : m) {
     switch (kind) {
-      case 0: e = unit(random); break;
-      case 1: e = static_cast<float>(small(random)); break;
-      case 2: e = std::ldexp(unit(random), exponent(random)); break;
-      default: e = small(random) > 0 ? unit(random) : 0.0f; break;
+      case 0:
+        e = unit(random);
+        break;
+      case 1:
+        e = static_cast<float>(small(random));
+        break;
+      case 2:
+        e = std::ldexp(unit(random), exponent(random));
+        break;
+      default:
+        e = small(random) > 0 ? unit(random) : 0.0f;
+        break;
     }
   }
 }

@@ -10,8 +10,8 @@ namespace {
 std::vector<Matrix4> support_matrices() {
   std::vector<Matrix4> result;
   for (const std::array<float, 16>& e : bench_matrices()) {
-    result.emplace_back(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12],
-                        e[13], e[14], e[15]);
+    result.emplace_back(e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], e[13], e[14],
+                        e[15]);
   }
   return result;
 }

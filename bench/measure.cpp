@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   const double wall = now() - start;
   std::FILE* report = std::fopen(argv[1], "w");
   if (report == nullptr) return 2;
-  std::fprintf(report, "%.6f %.6f %ld %d\n", wall, seconds(usage.ru_utime) + seconds(usage.ru_stime),
-               usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  std::fprintf(report, "%.6f %.6f %ld %d\n", wall, seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_maxrss,
+               WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
   return std::fclose(report) == 0 ? 0 : 2;
 }

@@ -18,9 +18,7 @@ constexpr std::uint32_t table_buckets = 5003;
 using TextMap = std::unordered_map<std::string, Symbol*, TextHash, std::equal_to<>>;
 
 // The texts that the lookups give: copies of the keys, or texts that are absent.
-std::vector<std::string> probes(std::size_t count, bool hits) {
-  return bench_texts(count, hits ? "" : "absent_");
-}
+std::vector<std::string> probes(std::size_t count, bool hits) { return bench_texts(count, hits ? "" : "absent_"); }
 
 void symbol_table_find(benchmark::State& state, bool hits) {
   const std::vector<std::string> keys = bench_texts(state.range(0));

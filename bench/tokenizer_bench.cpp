@@ -2,7 +2,6 @@
 // same bytes: a getc_unlocked loop on a stream opened and buffered the same
 // way.  Both read a few MiB of compiled code from a file in the page cache.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -24,10 +23,10 @@ char stream_buffer[ReaderState::slc_block_size];
 // Lines of compiled code like those of a shader's code sections: opcodes,
 // registers, globals, numbers, quoted space names and labels.
 std::string sample_compiled_code(std::size_t size) {
-  static const char* const opcodes[] = {"mulff", "addff", "subvv", "dotvv", "normalize", "smoothstep",
-                                        "texture", "noise", "pow", "illuminance", "faceforward", "mix"};
-  static const char* const operands[] = {"$f12", "$v3", "$c0", "P", "N", "Cl", "Ci", "0.5",
-                                         "-13.25", "1.5e-3", "\"shader\"", "$p27", "4"};
+  static const char* const opcodes[] = {"mulff",   "addff", "subvv", "dotvv",       "normalize",   "smoothstep",
+                                        "texture", "noise", "pow",   "illuminance", "faceforward", "mix"};
+  static const char* const operands[] = {"$f12", "$v3",    "$c0",    "P",          "N",    "Cl", "Ci",
+                                         "0.5",  "-13.25", "1.5e-3", "\"shader\"", "$p27", "4"};
   std::string text = "code\n";
   std::uint32_t random = 12345;
   const auto next = [&random](std::uint32_t range) {

@@ -126,9 +126,43 @@ class PlainTokenizer {
 // Pieces that random inputs are made of: every class, both line ends, the
 // declaration keywords bare, quoted and inside longer words, and long runs.
 const char* const pieces[] = {
-    " ", "\t", "\n", "\r\n", "\r", "\n\n", "a", "Zq_9", "_x", "param", "oparam", "params", "xparam",
-    "\"param\"", "\"oparam", "\"", "\"text\"", "7", "-", ".", "e", "E", "+", "1.5e-3", "-.5E+", "3end",
-    "[", "]", "$", "\f", "\v", "\x80", "\xff", ":", "code", "uniform", "\"C:\\path\\x\"",
+    " ",
+    "\t",
+    "\n",
+    "\r\n",
+    "\r",
+    "\n\n",
+    "a",
+    "Zq_9",
+    "_x",
+    "param",
+    "oparam",
+    "params",
+    "xparam",
+    "\"param\"",
+    "\"oparam",
+    "\"",
+    "\"text\"",
+    "7",
+    "-",
+    ".",
+    "e",
+    "E",
+    "+",
+    "1.5e-3",
+    "-.5E+",
+    "3end",
+    "[",
+    "]",
+    "$",
+    "\f",
+    "\v",
+    "\x80",
+    "\xff",
+    ":",
+    "code",
+    "uniform",
+    "\"C:\\path\\x\"",
 };
 
 std::string random_input(std::mt19937& random) {
@@ -209,7 +243,8 @@ bool agrees(const std::string& input, std::mt19937& random, long& operations) {
         if (value_getter) {
           const float converted = kind == SLC_TOKEN_NONE ? 0.0f : slc_text_to_float(plain_text);
           if (std::memcmp(&value, &converted, sizeof value) != 0) {
-            std::printf("get_value_token gives %a for \"%s\", the conversion %a\n", value, plain_text.c_str(), converted);
+            std::printf("get_value_token gives %a for \"%s\", the conversion %a\n", value, plain_text.c_str(),
+                        converted);
             same = false;
           }
         }
@@ -220,8 +255,8 @@ bool agrees(const std::string& input, std::mt19937& random, long& operations) {
     same = same && kind == plain_kind && text == plain_text && same_state(plain);
     if (!same) {
       std::printf("%s differs: kind %d \"%s\" at_end %d lookahead %d; plain: kind %d \"%s\" at_end %d lookahead %d\n",
-                  operation, kind, text.c_str(), slc_state.slc_at_end, slc_peek_char(), plain_kind,
-                  plain_text.c_str(), plain.at_end ? 1 : 0, plain.lookahead);
+                  operation, kind, text.c_str(), slc_state.slc_at_end, slc_peek_char(), plain_kind, plain_text.c_str(),
+                  plain.at_end ? 1 : 0, plain.lookahead);
     }
   }
   slc_release_shader();

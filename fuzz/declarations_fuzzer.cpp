@@ -32,21 +32,17 @@ struct Word {
 };
 
 constexpr Word class_words[] = {{"uniform", 2}, {"varying", 3}, {"vertex", 4}, {"constant", 1}};
-constexpr Word type_words[] = {{"float", 1},  {"integer", 5}, {"int", 5},    {"point", 2},
-                               {"color", 3},  {"string", 4},  {"vector", 6}, {"normal", 7},
-                               {"hpoint", 8}, {"matrix", 9}};
-constexpr const char* prefix_words[] = {"constant", "uniform", "varying", "vertex", "float",
-                                        "integer",  "int",     "point",   "vector", "normal",
-                                        "hpoint",   "color",   "string",  "matrix"};
+constexpr Word type_words[] = {{"float", 1},  {"integer", 5}, {"int", 5},    {"point", 2},  {"color", 3},
+                               {"string", 4}, {"vector", 6},  {"normal", 7}, {"hpoint", 8}, {"matrix", 9}};
+constexpr const char* prefix_words[] = {"constant", "uniform", "varying", "vertex", "float", "integer", "int",
+                                        "point",    "vector",  "normal",  "hpoint", "color", "string",  "matrix"};
 constexpr const char* class_names[] = {"", "constant", "uniform", "varying", "vertex"};
-constexpr const char* type_names[] = {"", "float", "point", "color", "string",
+constexpr const char* type_names[] = {"",        "float",  "point",  "color",  "string",
                                       "integer", "vector", "normal", "hpoint", "matrix"};
 // Inline prefixes longer than this are not inline declarations.
 constexpr int longest_inline_prefix = 63;
 
-bool begins_with(const char* text, const char* word) {
-  return std::strncmp(text, word, std::strlen(word)) == 0;
-}
+bool begins_with(const char* text, const char* word) { return std::strncmp(text, word, std::strlen(word)) == 0; }
 
 template <size_t N>
 int read_word(const char*& p, const Word (&words)[N], int fallback) {
@@ -184,8 +180,7 @@ std::int32_t expected_value_size(const Entry* entry) {
 
 class Run {
  public:
-  explicit Run(FuzzedDataProvider& input)
-      : input_(input), table_(input.ConsumeIntegralInRange<std::uint32_t>(1, 13)) {}
+  explicit Run(FuzzedDataProvider& input) : input_(input), table_(input.ConsumeIntegralInRange<std::uint32_t>(1, 13)) {}
 
   void step() {
     switch (input_.ConsumeIntegralInRange(0, 6)) {
@@ -233,7 +228,8 @@ class Run {
   // past their first test.
   std::string text() {
     std::string result;
-    if (input_.ConsumeBool()) result = prefix_words[input_.ConsumeIntegralInRange<size_t>(0, std::size(prefix_words) - 1)];
+    if (input_.ConsumeBool())
+      result = prefix_words[input_.ConsumeIntegralInRange<size_t>(0, std::size(prefix_words) - 1)];
     result += input_.ConsumeRandomLengthString(80);
     return result.c_str();  // the library sees texts up to their first NUL
   }

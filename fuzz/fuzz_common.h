@@ -22,8 +22,7 @@ inline std::FILE* const fuzz_report_stream = fdopen(dup(2), "w");
   std::abort();
 }
 
-#define FUZZ_CHECK(condition) \
-  ((condition) ? static_cast<void>(0) : fuzz_check_failed(#condition, __FILE__, __LINE__))
+#define FUZZ_CHECK(condition) ((condition) ? static_cast<void>(0) : fuzz_check_failed(#condition, __FILE__, __LINE__))
 
 // Makes a fresh directory under $TMPDIR (else /tmp) and returns its path.
 inline std::string make_private_directory() {

@@ -36,9 +36,7 @@ struct Elements {
   float& operator()(int r, int c) { return e[4 * r + c]; }
 };
 
-bool same_bits(float x, float y) {
-  return (std::isnan(x) && std::isnan(y)) || std::memcmp(&x, &y, sizeof x) == 0;
-}
+bool same_bits(float x, float y) { return (std::isnan(x) && std::isnan(y)) || std::memcmp(&x, &y, sizeof x) == 0; }
 
 using Wide = long double[4][4];
 
@@ -148,10 +146,9 @@ Elements decode(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Elements elements = decode(data, size);
-  const Matrix4 m(elements.e[0], elements.e[1], elements.e[2], elements.e[3], elements.e[4],
-                  elements.e[5], elements.e[6], elements.e[7], elements.e[8], elements.e[9],
-                  elements.e[10], elements.e[11], elements.e[12], elements.e[13], elements.e[14],
-                  elements.e[15]);
+  const Matrix4 m(elements.e[0], elements.e[1], elements.e[2], elements.e[3], elements.e[4], elements.e[5],
+                  elements.e[6], elements.e[7], elements.e[8], elements.e[9], elements.e[10], elements.e[11],
+                  elements.e[12], elements.e[13], elements.e[14], elements.e[15]);
   float det = NAN;
   const Matrix4 inverse = m.inverse(&det);
   const Matrix4 without_det = m.inverse();

@@ -34,8 +34,8 @@ namespace {
 // directory while the lookups run.  They give hits for bare names, plain elements, nested elements,
 // an element with a drive prefix ("C:/") and one ending in a backslash ("d\").
 constexpr const char* tree_files[] = {
-    "x.slc", "x.intelnt.slc", "a/x.slc", "a/y.intelnt.slc", "a/y.slc",
-    "b/c/z.slc", "C:/x.slc", "C:/w.intelnt.slc", "d\\x.slc", "e/",
+    "x.slc",     "x.intelnt.slc", "a/x.slc",          "a/y.intelnt.slc", "a/y.slc",
+    "b/c/z.slc", "C:/x.slc",      "C:/w.intelnt.slc", "d\\x.slc",        "e/",
 };
 
 void remove_tree();
@@ -151,9 +151,7 @@ bool exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-std::string bare_candidate(const std::string& name) {
-  return model_is_explicit(name) ? name : "./" + name;
-}
+std::string bare_candidate(const std::string& name) { return model_is_explicit(name) ? name : "./" + name; }
 
 void check_find_in_path(const char* name, const char* search, const std::vector<std::string>& elements) {
   std::vector<std::string> candidates{bare_candidate(name)};
@@ -171,8 +169,7 @@ void check_find_in_path(const char* name, const char* search, const std::vector<
 
 // Within one directory the module comes before the text file; the current
 // directory comes before every element.
-void check_find_shader_in_path(const std::string& name, const char* search,
-                               const std::vector<std::string>& elements) {
+void check_find_shader_in_path(const std::string& name, const char* search, const std::vector<std::string>& elements) {
   const std::string module_name = name + ".intelnt.slc";
   const std::string text_name = name + ".slc";
   struct Candidate {

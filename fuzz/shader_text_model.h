@@ -31,9 +31,16 @@ constexpr int token_none = -1, token_word = 65, token_number = 49, token_string 
 
 // Argument types and kinds, numbered as the reader's queries number them.
 enum : int {
-  type_unknown = 0, type_point = 1, type_color = 2, type_float = 3, type_string = 4,
-  type_vector = 11, type_normal = 12, type_matrix = 13,
-  detail_varying = 1, detail_uniform = 2,
+  type_unknown = 0,
+  type_point = 1,
+  type_color = 2,
+  type_float = 3,
+  type_string = 4,
+  type_vector = 11,
+  type_normal = 12,
+  type_matrix = 13,
+  detail_varying = 1,
+  detail_uniform = 2,
 };
 
 struct Argument {
@@ -44,7 +51,7 @@ struct Argument {
   bool has_space = false;
   std::string space;
   bool has_default = false;
-  std::string text_default;         // string arguments
+  std::string text_default;  // string arguments
   float values[16] = {};
 };
 
@@ -89,8 +96,8 @@ inline float number(std::string_view text) {
 
 // An optional sign and digits at the start of a text.
 struct Integer {
-  bool found = false;   // there were digits
-  bool fits = false;    // their value fits an int
+  bool found = false;  // there were digits
+  bool fits = false;   // their value fits an int
   bool negative = false;
   long long value = 0;  // the value, when it fits
   size_t end = 0;       // where the digits end
@@ -257,9 +264,8 @@ class Loader {
   }
 
   static bool kind_of(const std::string& word, int& kind) {
-    static const std::pair<const char*, int> kinds[] = {{"surface", 5},        {"light", 6},
-                                                        {"volume", 8},         {"displacement", 7},
-                                                        {"transformation", 9}, {"imager", 10}};
+    static const std::pair<const char*, int> kinds[] = {{"surface", 5},      {"light", 6},          {"volume", 8},
+                                                        {"displacement", 7}, {"transformation", 9}, {"imager", 10}};
     for (const auto& [text, value] : kinds) {
       if (word == text) {
         kind = value;
@@ -295,8 +301,8 @@ class Loader {
 
   static int type_of(const std::string& word) {
     static const std::pair<const char*, int> types[] = {
-        {"float", type_float},   {"point", type_point}, {"vector", type_vector}, {"normal", type_normal},
-        {"color", type_color},   {"matrix", type_matrix}, {"string", type_string}};
+        {"float", type_float}, {"point", type_point},   {"vector", type_vector}, {"normal", type_normal},
+        {"color", type_color}, {"matrix", type_matrix}, {"string", type_string}};
     for (const auto& [text, value] : types) {
       if (word == text) return value;
     }
@@ -372,9 +378,9 @@ class Loader {
     }
   }
 
-  std::string text_;       // the file as text mode reads it
-  size_t position_ = 0;    // characters consumed
-  std::string token_;      // the last token read
+  std::string text_;     // the file as text mode reads it
+  size_t position_ = 0;  // characters consumed
+  std::string token_;    // the last token read
   int kind_ = token_none;
   std::string pushed_text_;  // the push-back slot; empty when unused
   int pushed_kind_ = 0;

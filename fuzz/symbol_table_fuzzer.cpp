@@ -43,7 +43,7 @@ std::uint32_t model_hash(const char* text) {
 enum class Owner { caller, table, destroyed };
 
 struct ModelEntry {
-  Symbol* symbol;        // the real entry
+  Symbol* symbol;  // the real entry
   Owner owner;
   std::int32_t scope = 0;
   std::int32_t level = 0;
@@ -88,7 +88,8 @@ struct Model {
   int insert(ModelEntry& e, bool allow_duplicate) {
     const std::vector<ModelEntry*> linked = chain(bucket_of(e.symbol));
     bool namesake = false;
-    for (const ModelEntry* other : linked) namesake = namesake || same_key(other->symbol, model_hash(e.symbol->key), e.symbol->key);
+    for (const ModelEntry* other : linked)
+      namesake = namesake || same_key(other->symbol, model_hash(e.symbol->key), e.symbol->key);
     if (namesake && !allow_duplicate) return 1;
     if (linked.empty()) ++buckets_used;
     ++added;
@@ -218,8 +219,8 @@ std::string model_statistics(const Model& m) {
                 "  %d total lookups, %d found, %d misses.\n"
                 "  %d extra chain walking steps (%g probes per lookup)\n",
                 m.added, m.buckets_used, m.buckets_used * 100.0 / m.bucket_count,
-                static_cast<double>(m.added) / m.buckets_used, m.lookups, m.found, m.misses,
-                m.chain_steps, static_cast<double>(m.chain_steps) / m.lookups + 1);
+                static_cast<double>(m.added) / m.buckets_used, m.lookups, m.found, m.misses, m.chain_steps,
+                static_cast<double>(m.chain_steps) / m.lookups + 1);
   return text;
 }
 

@@ -75,8 +75,7 @@ std::string file_bytes(const uint8_t* data, size_t size) {
   if (hash % 8 != 0 || size >= reader_block_bytes) return input;
   const size_t cut = (hash >> 3) % (size + 1);
   const size_t boundary_after_cut = (hash >> 16) % (size - cut + 1);
-  return input.substr(0, cut) + std::string(reader_block_bytes - cut - boundary_after_cut, '\n') +
-         input.substr(cut);
+  return input.substr(0, cut) + std::string(reader_block_bytes - cut - boundary_after_cut, '\n') + input.substr(cut);
 }
 
 // The reader only hands out texts it read from the file: every text must
@@ -87,8 +86,7 @@ bool read_from_input(const char* text, std::string_view file) {
 }
 
 bool is_point_like(int type) {
-  return type == ARG_TYPE_POINT || type == ARG_TYPE_COLOR || type == ARG_TYPE_VECTOR ||
-         type == ARG_TYPE_NORMAL;
+  return type == ARG_TYPE_POINT || type == ARG_TYPE_COLOR || type == ARG_TYPE_VECTOR || type == ARG_TYPE_NORMAL;
 }
 
 // Number of `values` elements a type's default fills; the rest stay 0.
@@ -100,8 +98,7 @@ int value_components(int type) {
 }
 
 bool is_argument_type(int type) {
-  return (type >= ARG_TYPE_UNKNOWN && type <= ARG_TYPE_STRING) ||
-         (type >= ARG_TYPE_VECTOR && type <= ARG_TYPE_MATRIX);
+  return (type >= ARG_TYPE_UNKNOWN && type <= ARG_TYPE_STRING) || (type >= ARG_TYPE_VECTOR && type <= ARG_TYPE_MATRIX);
 }
 
 // Everything the queries tell about one argument, in comparable form.
@@ -110,8 +107,8 @@ struct Argument {
   int type, storage, detail, flags, array_length;
   bool has_space;
   std::string space;
-  std::string text_default;                 // string arguments
-  std::array<uint32_t, 16> value_bits;      // `values`, bit for bit (NaN-safe)
+  std::string text_default;             // string arguments
+  std::array<uint32_t, 16> value_bits;  // `values`, bit for bit (NaN-safe)
 
   bool operator==(const Argument&) const = default;
 };
@@ -148,8 +145,16 @@ Argument check_argument(const SHADER_ARG& arg, std::string_view file) {
   }
   for (int i = value_components(arg.arg_type); i < 16; ++i) FUZZ_CHECK(arg.values[i] == 0.0f);
 
-  Argument seen{arg.arg_name, arg.arg_type, arg.storage, arg.detail, arg.flags, arg.array_length,
-                arg.space != nullptr, arg.space != nullptr ? arg.space : "", "", {}};
+  Argument seen{arg.arg_name,
+                arg.arg_type,
+                arg.storage,
+                arg.detail,
+                arg.flags,
+                arg.array_length,
+                arg.space != nullptr,
+                arg.space != nullptr ? arg.space : "",
+                "",
+                {}};
   if (arg.arg_type == ARG_TYPE_STRING) seen.text_default = static_cast<const char*>(arg.default_value);
   std::memcpy(seen.value_bits.data(), arg.values, sizeof arg.values);
   return seen;
@@ -225,8 +230,7 @@ bool same_bits(float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
 void check_against_model(const Loaded& loaded, std::string_view file) {
   namespace model = shader_text_model;
-  const model::Shader expected =
-      model::Loader(file).load();
+  const model::Shader expected = model::Loader(file).load();
   FUZZ_CHECK(loaded.status == expected.status);
   if (expected.status != 0) return;
   FUZZ_CHECK(loaded.type == expected.kind);

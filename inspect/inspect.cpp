@@ -37,7 +37,8 @@ constexpr const char* help_text =
 // without its ".slc".
 std::string reader_name(const std::string& word) {
   constexpr std::string_view suffix = ".slc";
-  const bool has_suffix = word.size() >= suffix.size() && word.compare(word.size() - suffix.size(), suffix.size(), suffix) == 0;
+  const bool has_suffix =
+      word.size() >= suffix.size() && word.compare(word.size() - suffix.size(), suffix.size(), suffix) == 0;
   return has_suffix ? word.substr(0, word.size() - suffix.size()) : word;
 }
 

@@ -10,10 +10,10 @@
 
 // What one slc_load_shader() gave.
 struct LoadOutcome {
-  std::string request;         // the shader name as the command line gave it
-  std::string shader_name;     // the name handed to the reader (without ".slc")
-  bool loaded = false;         // slc_load_shader() gave 0
-  std::string messages;        // what the reader wrote to standard error meanwhile
+  std::string request;      // the shader name as the command line gave it
+  std::string shader_name;  // the name handed to the reader (without ".slc")
+  bool loaded = false;      // slc_load_shader() gave 0
+  std::string messages;     // what the reader wrote to standard error meanwhile
 };
 
 // "module" or "text" for the file the reader found for `shader_name`, or null

@@ -15,10 +15,8 @@ struct ModuleType {
 // Indexed by PARAM_INFO.type_code: 1 float, 2 point, 3 color, 4 string,
 // 5 integer, 6 vector, 7 normal, 8 hpoint, 9 matrix.
 constexpr ModuleType module_types[] = {
-    {ARG_TYPE_UNKNOWN, 0}, {ARG_TYPE_FLOAT, 1},   {ARG_TYPE_POINT, 3},
-    {ARG_TYPE_COLOR, 3},   {ARG_TYPE_STRING, 0},  {ARG_TYPE_UNKNOWN, 0},
-    {ARG_TYPE_VECTOR, 3},  {ARG_TYPE_NORMAL, 3},  {ARG_TYPE_UNKNOWN, 0},
-    {ARG_TYPE_MATRIX, 16},
+    {ARG_TYPE_UNKNOWN, 0}, {ARG_TYPE_FLOAT, 1},  {ARG_TYPE_POINT, 3},  {ARG_TYPE_COLOR, 3},   {ARG_TYPE_STRING, 0},
+    {ARG_TYPE_UNKNOWN, 0}, {ARG_TYPE_VECTOR, 3}, {ARG_TYPE_NORMAL, 3}, {ARG_TYPE_UNKNOWN, 0}, {ARG_TYPE_MATRIX, 16},
 };
 
 ModuleType module_type(int code) {

@@ -19,7 +19,7 @@ struct DecimalText {
   std::string_view unsigned_part;  // mantissa and exponent, without the sign
   std::string_view integer_digits;
   std::string_view fraction_digits;
-  long exponent = 0;               // clamped: only its sign matters once it is this large
+  long exponent = 0;  // clamped: only its sign matters once it is this large
 };
 
 std::size_t count_digits(std::string_view text, std::size_t from) {

@@ -38,40 +38,36 @@ extern "C" {
 /* Argument types and shader kinds share one numbering; vector, normal and
    matrix come after the kinds. */
 typedef enum ArgType {
-    ARG_TYPE_UNKNOWN = 0,
-    ARG_TYPE_POINT = 1,
-    ARG_TYPE_COLOR = 2,
-    ARG_TYPE_FLOAT = 3,
-    ARG_TYPE_STRING = 4,
-    ARG_TYPE_SURFACE = 5,
-    ARG_TYPE_LIGHT = 6,
-    ARG_TYPE_DISPLACEMENT = 7,
-    ARG_TYPE_VOLUME = 8,
-    ARG_TYPE_TRANSFORMATION = 9,
-    ARG_TYPE_IMAGER = 10,
-    ARG_TYPE_VECTOR = 11,
-    ARG_TYPE_NORMAL = 12,
-    ARG_TYPE_MATRIX = 13
+  ARG_TYPE_UNKNOWN = 0,
+  ARG_TYPE_POINT = 1,
+  ARG_TYPE_COLOR = 2,
+  ARG_TYPE_FLOAT = 3,
+  ARG_TYPE_STRING = 4,
+  ARG_TYPE_SURFACE = 5,
+  ARG_TYPE_LIGHT = 6,
+  ARG_TYPE_DISPLACEMENT = 7,
+  ARG_TYPE_VOLUME = 8,
+  ARG_TYPE_TRANSFORMATION = 9,
+  ARG_TYPE_IMAGER = 10,
+  ARG_TYPE_VECTOR = 11,
+  ARG_TYPE_NORMAL = 12,
+  ARG_TYPE_MATRIX = 13
 } ArgType;
 
 /* Storage class of an argument; the loaders produce only PARAMETER and
    OUTPUTPARAMETER. */
 typedef enum ArgStorage {
-    ARG_STORAGE_UNKNOWN = 0,
-    ARG_STORAGE_CONSTANT = 1,
-    ARG_STORAGE_VARIABLE = 2,
-    ARG_STORAGE_TEMPORARY = 3,
-    ARG_STORAGE_PARAMETER = 4,
-    ARG_STORAGE_OUTPUTPARAMETER = 5,
-    ARG_STORAGE_GSTATE = 6
+  ARG_STORAGE_UNKNOWN = 0,
+  ARG_STORAGE_CONSTANT = 1,
+  ARG_STORAGE_VARIABLE = 2,
+  ARG_STORAGE_TEMPORARY = 3,
+  ARG_STORAGE_PARAMETER = 4,
+  ARG_STORAGE_OUTPUTPARAMETER = 5,
+  ARG_STORAGE_GSTATE = 6
 } ArgStorage;
 
 /* Whether an argument may vary over a surface. */
-typedef enum ArgDetail {
-    ARG_DETAIL_UNKNOWN = 0,
-    ARG_DETAIL_VARYING = 1,
-    ARG_DETAIL_UNIFORM = 2
-} ArgDetail;
+typedef enum ArgDetail { ARG_DETAIL_UNKNOWN = 0, ARG_DETAIL_VARYING = 1, ARG_DETAIL_UNIFORM = 2 } ArgDetail;
 
 /* Bit of SHADER_ARG.flags: the source declares a default value. */
 #define ARG_HAS_DEFAULT 1
@@ -85,29 +81,29 @@ typedef enum ArgDetail {
 /* One argument of the held shader.  Every pointer in it belongs to the reader
    and is valid until the next slc_release_shader(). */
 typedef struct SHADER_ARG {
-    const char *arg_name;       /* the argument's name */
-    ArgType arg_type;           /* one of the argument types (0 to 4, 11 to 13) */
-    ArgStorage storage;         /* parameter or outputparameter */
-    ArgDetail detail;           /* varying, uniform or unknown */
-    const char *space;          /* space of the default value, or NULL */
-    const void *default_value;  /* `values` for numbers, the text for a string; NULL when none */
-    float values[16];           /* default components in source order; 0 where the source gives none */
-    int flags;                  /* ARG_HAS_DEFAULT */
-    int array_length;           /* element count of an array, 0 for a single value */
+  const char *arg_name;      /* the argument's name */
+  ArgType arg_type;          /* one of the argument types (0 to 4, 11 to 13) */
+  ArgStorage storage;        /* parameter or outputparameter */
+  ArgDetail detail;          /* varying, uniform or unknown */
+  const char *space;         /* space of the default value, or NULL */
+  const void *default_value; /* `values` for numbers, the text for a string; NULL when none */
+  float values[16];          /* default components in source order; 0 where the source gives none */
+  int flags;                 /* ARG_HAS_DEFAULT */
+  int array_length;          /* element count of an array, 0 for a single value */
 } SHADER_ARG;
 
 /* One parameter record of a shader module's exported `param_info` table, in
    the natural layout of the platform (40 bytes with 8-byte pointers). */
 typedef struct PARAM_INFO {
-    const char *param_name;     /* parameter name; NULL ends the table */
-    signed char type_code;      /* 1 float, 2 point, 3 color, 4 string, 5 integer, 6 vector, 7 normal, 8 hpoint, 9 matrix */
-    signed char detail_code;    /* 1 constant, 2 uniform, 3 varying, 4 vertex */
-    unsigned char skip_default; /* non-zero: the reader copies no default value */
-    unsigned char is_output;    /* non-zero for an output parameter */
-    int32_t array_length;       /* element count; 1 or less is no array */
-    unsigned char reserved[8];  /* not read */
-    const char *space;          /* space of the default value, or NULL */
-    const void *default_value;  /* default data, the text for a string; NULL when none */
+  const char *param_name;  /* parameter name; NULL ends the table */
+  signed char type_code;   /* 1 float, 2 point, 3 color, 4 string, 5 integer, 6 vector, 7 normal, 8 hpoint, 9 matrix */
+  signed char detail_code; /* 1 constant, 2 uniform, 3 varying, 4 vertex */
+  unsigned char skip_default; /* non-zero: the reader copies no default value */
+  unsigned char is_output;    /* non-zero for an output parameter */
+  int32_t array_length;       /* element count; 1 or less is no array */
+  unsigned char reserved[8];  /* not read */
+  const char *space;          /* space of the default value, or NULL */
+  const void *default_value;  /* default data, the text for a string; NULL when none */
 } PARAM_INFO;
 
 /* The record size a module must report in its exported `paraminfosize`. */

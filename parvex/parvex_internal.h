@@ -27,8 +27,8 @@ class TextStore {
     std::unique_ptr<char[]> data;
     std::size_t capacity;
   };
-  std::vector<Block> blocks_;    // storage, oldest first
-  std::size_t block_used_ = 0;   // bytes taken in blocks_.back()
+  std::vector<Block> blocks_;   // storage, oldest first
+  std::size_t block_used_ = 0;  // bytes taken in blocks_.back()
 };
 
 // The reader's whole module-level state: one instance for the process.
@@ -38,29 +38,29 @@ struct ReaderState {
   // records never move, and are reused by the next shader.
   std::vector<std::unique_ptr<SHADER_ARG[]>> arg_blocks;
   SHADER_ARG& arg_at(int index) { return arg_blocks[index / SLC_MAX_ARGS][index % SLC_MAX_ARGS]; }
-  int arg_count = 0;                         // records in use; 0 when no shader is held
-  const char* current_shader_name = nullptr; // in `texts`, or null when no shader is held
-  const char* found_path = nullptr;          // in `texts`: the file the last load found, or null
+  int arg_count = 0;                               // records in use; 0 when no shader is held
+  const char* current_shader_name = nullptr;       // in `texts`, or null when no shader is held
+  const char* found_path = nullptr;                // in `texts`: the file the last load found, or null
   ArgType current_shader_type = ARG_TYPE_UNKNOWN;  // kind of the last loaded shader
-  std::FILE* slc_file = nullptr;             // open compiled shader text file, or null
-  void* shader_module = nullptr;             // loaded shader module, or null
-  TextStore texts;                           // names, spaces and string defaults of the held shader
+  std::FILE* slc_file = nullptr;                   // open compiled shader text file, or null
+  void* shader_module = nullptr;                   // loaded shader module, or null
+  TextStore texts;                                 // names, spaces and string defaults of the held shader
 
   // Tokenizer state: serves the one open text file, reset by slc_reset_tokenizer().
-  unsigned char slc_lookahead = 0;           // next unread character (stale once slc_at_end is set)
-  int slc_at_end = 0;                        // 1 once the last character has been consumed
-  std::string slc_pushback_text;             // pushed-back token; empty means the slot is empty
-  std::string slc_token_text;                // text of the last token not delivered in place
-  int slc_pushback_kind = 0;                 // kind of the pushed-back token
+  unsigned char slc_lookahead = 0;                        // next unread character (stale once slc_at_end is set)
+  int slc_at_end = 0;                                     // 1 once the last character has been consumed
+  std::string slc_pushback_text;                          // pushed-back token; empty means the slot is empty
+  std::string slc_token_text;                             // text of the last token not delivered in place
+  int slc_pushback_kind = 0;                              // kind of the pushed-back token
   static constexpr std::size_t slc_block_size = 1 << 16;  // bytes read at once: large reads for long code sections
-  unsigned char slc_input[slc_block_size + 1];  // block of slc_file read ahead, and a carriage return after it
+  unsigned char slc_input[slc_block_size + 1];    // block of slc_file read ahead, and a carriage return after it
   const unsigned char* slc_input_next = nullptr;  // next unread byte of slc_input
   const unsigned char* slc_input_end = nullptr;   // end of the bytes read into slc_input
 
   // Search state, kept across loads.
-  std::string user_search_path;              // set by slc_set_path()
-  bool has_user_search_path = false;         // false until the first slc_set_path()
-  std::string dynlib_error;                  // the dynamic loader's text for the last refused module
+  std::string user_search_path;       // set by slc_set_path()
+  bool has_user_search_path = false;  // false until the first slc_set_path()
+  std::string dynlib_error;           // the dynamic loader's text for the last refused module
 };
 
 extern ReaderState slc_state;
@@ -154,8 +154,7 @@ enum {
 const char* next_path_element(const char* rest, std::string& element);
 bool is_explicit_path(const char* name);
 int find_in_path(const char* name, const char* search, std::string& found);
-int find_shader_in_path(const char* module_name, const char* text_name,
-                        const char* search, std::string& found);
+int find_shader_in_path(const char* module_name, const char* text_name, const char* search, std::string& found);
 
 // ---- Platform -------------------------------------------------------------
 

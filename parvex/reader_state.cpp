@@ -6,8 +6,8 @@
 namespace {
 
 const char* const type_words[] = {
-    "unknown", "point", "color", "float", "string", "surface", "light",
-    "displacement", "volume", "transformation", "imager", "vector", "normal", "matrix",
+    "unknown",      "point",  "color",          "float",  "string", "surface", "light",
+    "displacement", "volume", "transformation", "imager", "vector", "normal",  "matrix",
 };
 const char* const storage_words[] = {
     "unknown", "constant", "variable", "temporary", "parameter", "outputparameter", "gstate",

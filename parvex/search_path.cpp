@@ -24,8 +24,7 @@ bool exists_in(const std::string& element, const char* name, std::string& found)
 }
 
 // Each element of `search` in turn, the module before the text file.
-int find_along(const char* module_name, const char* text_name, const char* search,
-               std::string& found) {
+int find_along(const char* module_name, const char* text_name, const char* search, std::string& found) {
   std::string element;
   const char* rest = search;
   while (rest != nullptr && *rest != '\0' && (rest = next_path_element(rest, element)) != nullptr) {
@@ -44,8 +43,7 @@ const char* environment_search_path() {
 
 int load_module(const std::string& found) {
   if (find_dso(found.c_str(), "", &slc_state.shader_module) >= 0) return slc_load_dso(found.c_str());
-  std::fprintf(stderr, "Found DSO %s, but couln't dlopen: %s\n", found.c_str(),
-               slc_state.dynlib_error.c_str());
+  std::fprintf(stderr, "Found DSO %s, but couln't dlopen: %s\n", found.c_str(), slc_state.dynlib_error.c_str());
   return -1;
 }
 
@@ -83,8 +81,7 @@ int find_in_path(const char* name, const char* search, std::string& found) {
   return 0;
 }
 
-int find_shader_in_path(const char* module_name, const char* text_name, const char* search,
-                        std::string& found) {
+int find_shader_in_path(const char* module_name, const char* text_name, const char* search, std::string& found) {
   if (find_bare(module_name, found)) return SLC_FOUND_MODULE;
   if (find_bare(text_name, found)) return SLC_FOUND_TEXT;
   return find_along(module_name, text_name, search, found);
@@ -101,9 +98,7 @@ void slc_set_path(const char* path) {
   s.has_user_search_path = true;
 }
 
-const char* slc_get_path(void) {
-  return slc_state.has_user_search_path ? slc_state.user_search_path.c_str() : nullptr;
-}
+const char* slc_get_path(void) { return slc_state.has_user_search_path ? slc_state.user_search_path.c_str() : nullptr; }
 
 int slc_load_shader(const char* name) {
   if (name == nullptr) return -1;

@@ -14,8 +14,21 @@ constexpr int reader_major = 2, reader_minor = 5, reader_patch = 0;
 // The words that steer a load.  A token is told by its text alone, whatever
 // its kind, as a comparison of texts would tell it.
 enum class Keyword {
-  none, param, oparam, uniform, varying, initcode, local, code,
-  float_type, point_type, vector_type, normal_type, color_type, matrix_type, string_type,
+  none,
+  param,
+  oparam,
+  uniform,
+  varying,
+  initcode,
+  local,
+  code,
+  float_type,
+  point_type,
+  vector_type,
+  normal_type,
+  color_type,
+  matrix_type,
+  string_type,
 };
 
 template <std::size_t size>
@@ -28,22 +41,35 @@ bool spells(std::string_view text, const char (&word)[size]) {
 Keyword keyword_of(std::string_view text) {
   if (text.size() < 4 || text.size() > 8) return Keyword::none;
   switch (text.size() * 256 + static_cast<unsigned char>(text[0])) {
-    case 4 * 256 + 'c': return spells(text, "code") ? Keyword::code : Keyword::none;
+    case 4 * 256 + 'c':
+      return spells(text, "code") ? Keyword::code : Keyword::none;
     case 5 * 256 + 'p':
       if (spells(text, "param")) return Keyword::param;
       return spells(text, "point") ? Keyword::point_type : Keyword::none;
-    case 5 * 256 + 'l': return spells(text, "local") ? Keyword::local : Keyword::none;
-    case 5 * 256 + 'f': return spells(text, "float") ? Keyword::float_type : Keyword::none;
-    case 5 * 256 + 'c': return spells(text, "color") ? Keyword::color_type : Keyword::none;
-    case 6 * 256 + 'o': return spells(text, "oparam") ? Keyword::oparam : Keyword::none;
-    case 6 * 256 + 'v': return spells(text, "vector") ? Keyword::vector_type : Keyword::none;
-    case 6 * 256 + 'n': return spells(text, "normal") ? Keyword::normal_type : Keyword::none;
-    case 6 * 256 + 'm': return spells(text, "matrix") ? Keyword::matrix_type : Keyword::none;
-    case 6 * 256 + 's': return spells(text, "string") ? Keyword::string_type : Keyword::none;
-    case 7 * 256 + 'u': return spells(text, "uniform") ? Keyword::uniform : Keyword::none;
-    case 7 * 256 + 'v': return spells(text, "varying") ? Keyword::varying : Keyword::none;
-    case 8 * 256 + 'i': return spells(text, "initcode") ? Keyword::initcode : Keyword::none;
-    default: return Keyword::none;
+    case 5 * 256 + 'l':
+      return spells(text, "local") ? Keyword::local : Keyword::none;
+    case 5 * 256 + 'f':
+      return spells(text, "float") ? Keyword::float_type : Keyword::none;
+    case 5 * 256 + 'c':
+      return spells(text, "color") ? Keyword::color_type : Keyword::none;
+    case 6 * 256 + 'o':
+      return spells(text, "oparam") ? Keyword::oparam : Keyword::none;
+    case 6 * 256 + 'v':
+      return spells(text, "vector") ? Keyword::vector_type : Keyword::none;
+    case 6 * 256 + 'n':
+      return spells(text, "normal") ? Keyword::normal_type : Keyword::none;
+    case 6 * 256 + 'm':
+      return spells(text, "matrix") ? Keyword::matrix_type : Keyword::none;
+    case 6 * 256 + 's':
+      return spells(text, "string") ? Keyword::string_type : Keyword::none;
+    case 7 * 256 + 'u':
+      return spells(text, "uniform") ? Keyword::uniform : Keyword::none;
+    case 7 * 256 + 'v':
+      return spells(text, "varying") ? Keyword::varying : Keyword::none;
+    case 8 * 256 + 'i':
+      return spells(text, "initcode") ? Keyword::initcode : Keyword::none;
+    default:
+      return Keyword::none;
   }
 }
 
@@ -92,14 +118,22 @@ bool at_end() { return slc_state.slc_at_end != 0; }
 
 ArgType type_of(Token& token) {
   switch (token.keyword()) {
-    case Keyword::float_type: return ARG_TYPE_FLOAT;
-    case Keyword::point_type: return ARG_TYPE_POINT;
-    case Keyword::vector_type: return ARG_TYPE_VECTOR;
-    case Keyword::normal_type: return ARG_TYPE_NORMAL;
-    case Keyword::color_type: return ARG_TYPE_COLOR;
-    case Keyword::matrix_type: return ARG_TYPE_MATRIX;
-    case Keyword::string_type: return ARG_TYPE_STRING;
-    default: return ARG_TYPE_UNKNOWN;
+    case Keyword::float_type:
+      return ARG_TYPE_FLOAT;
+    case Keyword::point_type:
+      return ARG_TYPE_POINT;
+    case Keyword::vector_type:
+      return ARG_TYPE_VECTOR;
+    case Keyword::normal_type:
+      return ARG_TYPE_NORMAL;
+    case Keyword::color_type:
+      return ARG_TYPE_COLOR;
+    case Keyword::matrix_type:
+      return ARG_TYPE_MATRIX;
+    case Keyword::string_type:
+      return ARG_TYPE_STRING;
+    default:
+      return ARG_TYPE_UNKNOWN;
   }
 }
 

@@ -46,7 +46,9 @@ constexpr std::array<unsigned char, 256> make_classes() {
 
 constexpr std::array<unsigned char, 256> classes = make_classes();
 
-inline bool is_in(int c, unsigned char class_bits) { return (classes[static_cast<unsigned char>(c)] & class_bits) != 0; }
+inline bool is_in(int c, unsigned char class_bits) {
+  return (classes[static_cast<unsigned char>(c)] & class_bits) != 0;
+}
 inline bool is_letter(int c) { return is_in(c, LETTER); }
 inline bool is_digit(int c) { return is_in(c, DIGIT); }
 inline bool is_blank(int c) { return is_in(c, BLANK); }

@@ -15,31 +15,31 @@
 #ifndef SUPPORT_DECLARATIONS_H
 #define SUPPORT_DECLARATIONS_H
 
-#include "symbol_table.h"
-
 #include <cstdint>
+
+#include "symbol_table.h"
 
 /// Type codes; any other code has no type word.
 enum DeclType : std::int8_t {
-    DECL_NO_TYPE = 0,
-    DECL_FLOAT = 1,
-    DECL_POINT = 2,
-    DECL_COLOR = 3,
-    DECL_STRING = 4,
-    DECL_INTEGER = 5,
-    DECL_VECTOR = 6,
-    DECL_NORMAL = 7,
-    DECL_HPOINT = 8,
-    DECL_MATRIX = 9,
+  DECL_NO_TYPE = 0,
+  DECL_FLOAT = 1,
+  DECL_POINT = 2,
+  DECL_COLOR = 3,
+  DECL_STRING = 4,
+  DECL_INTEGER = 5,
+  DECL_VECTOR = 6,
+  DECL_NORMAL = 7,
+  DECL_HPOINT = 8,
+  DECL_MATRIX = 9,
 };
 
 /// Class codes; parsing never gives DECL_NO_CLASS.
 enum DeclClass : std::int8_t {
-    DECL_NO_CLASS = 0,
-    DECL_CONSTANT = 1,
-    DECL_UNIFORM = 2,
-    DECL_VARYING = 3,
-    DECL_VERTEX = 4,
+  DECL_NO_CLASS = 0,
+  DECL_CONSTANT = 1,
+  DECL_UNIFORM = 2,
+  DECL_VARYING = 3,
+  DECL_VERTEX = 4,
 };
 
 /// Room that format_declaration needs: "constant integer[32767]" and its terminator.
@@ -47,36 +47,35 @@ constexpr int declaration_text_bytes = 24;
 
 /// A declared parameter, found under its token; owned by its table.
 class Declaration : public Symbol {
-public:
-    /// Keyed by `token` when given, else by `name`; both must outlive the entry.
-    explicit Declaration(const char* name, const char* token = nullptr);
+ public:
+  /// Keyed by `token` when given, else by `name`; both must outlive the entry.
+  explicit Declaration(const char* name, const char* token = nullptr);
 
-    /// element_count times the decl_type_size factor of decl_type.
-    std::int32_t value_size() const;
-    /// Writes the declaration text into `out` (declaration_text_bytes at least).
-    void format(char* out) const;
+  /// element_count times the decl_type_size factor of decl_type.
+  std::int32_t value_size() const;
+  /// Writes the declaration text into `out` (declaration_text_bytes at least).
+  void format(char* out) const;
 
-    const char* const parameter_name;  ///< the bare name, pooled
-    std::int8_t decl_type = 0;         ///< DeclType code
-    std::int8_t decl_class = 0;        ///< DeclClass code
-    std::int16_t element_count = 0;    ///< 1 without brackets, else the bracketed number
+  const char* const parameter_name;  ///< the bare name, pooled
+  std::int8_t decl_type = 0;         ///< DeclType code
+  std::int8_t decl_class = 0;        ///< DeclClass code
+  std::int16_t element_count = 0;    ///< 1 without brackets, else the bracketed number
 };
 
 /// A SymbolTable whose entries are all Declaration objects.
 class DeclarationTable : public SymbolTable {
-public:
-    using SymbolTable::SymbolTable;
+ public:
+  using SymbolTable::SymbolTable;
 
-    /// Parses `declaration` (null reads as "") and stores class, type and count
-    /// in the entry for `name` (keyed by `token` when given), making the entry
-    /// unless skip_lookup is 0 and one exists.  Returns its pooled parameter name.
-    const char* declare(const char* name, const char* declaration, const char* token,
-                        int skip_lookup);
-    /// The declaration of `token`, recording an inline declaration on first use;
-    /// null when undeclared.  Owned by the table.
-    Declaration* find_declaration(const char* token);
-    /// value_size of the declaration of `token`, 0 when undeclared.
-    std::int32_t value_size(const char* token);
+  /// Parses `declaration` (null reads as "") and stores class, type and count
+  /// in the entry for `name` (keyed by `token` when given), making the entry
+  /// unless skip_lookup is 0 and one exists.  Returns its pooled parameter name.
+  const char* declare(const char* name, const char* declaration, const char* token, int skip_lookup);
+  /// The declaration of `token`, recording an inline declaration on first use;
+  /// null when undeclared.  Owned by the table.
+  Declaration* find_declaration(const char* token);
+  /// value_size of the declaration of `token`, 0 when undeclared.
+  std::int32_t value_size(const char* token);
 };
 
 /// Declares `name` in declaration_table; with a null or empty declaration only

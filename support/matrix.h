@@ -18,74 +18,71 @@
 
 /// A 3-vector; elements are undefined when built without arguments.
 class Vector3 {
-public:
-    Vector3() = default;
-    explicit Vector3(float v) : elements{v, v, v} {}
-    Vector3(float x, float y, float z) : elements{x, y, z} {}
+ public:
+  Vector3() = default;
+  explicit Vector3(float v) : elements{v, v, v} {}
+  Vector3(float x, float y, float z) : elements{x, y, z} {}
 
-    float& operator[](int i) { return elements[i]; }
-    float operator[](int i) const { return elements[i]; }
-    bool operator==(const Vector3&) const = default;
+  float& operator[](int i) { return elements[i]; }
+  float operator[](int i) const { return elements[i]; }
+  bool operator==(const Vector3&) const = default;
 
-private:
-    float elements[3];
+ private:
+  float elements[3];
 };
 
 /// A 3x3 matrix, row-major (index 3 * row + column).
 struct Matrix3 {
-    float elements[9];
-    float operator[](int i) const { return elements[i]; }
+  float elements[9];
+  float operator[](int i) const { return elements[i]; }
 };
 
 /// A 3x3 matrix of doubles, row-major (index 3 * row + column).
 struct Matrix3d {
-    double elements[9];
-    double operator[](int i) const { return elements[i]; }
+  double elements[9];
+  double operator[](int i) const { return elements[i]; }
 };
 
 /// A 3-vector of doubles.
 struct Vector3d {
-    double elements[3];
-    double operator[](int i) const { return elements[i]; }
+  double elements[3];
+  double operator[](int i) const { return elements[i]; }
 };
 
 /// A 4x4 matrix; elements are undefined when built without arguments.
 class Matrix4 {
-public:
-    Matrix4() = default;
-    /// d on the diagonal, 0 elsewhere: Matrix4(1.0f) is the identity.
-    constexpr explicit Matrix4(float d)
-        : elements{d, 0, 0, 0, 0, d, 0, 0, 0, 0, d, 0, 0, 0, 0, d}
-    {
-    }
-    /// The values as elements 0 to 15, row by row.
-    Matrix4(float e0, float e1, float e2, float e3, float e4, float e5, float e6, float e7,
-            float e8, float e9, float e10, float e11, float e12, float e13, float e14, float e15);
-    /// r in the upper left 3x3 part, 1 at element 15, 0 elsewhere.
-    explicit Matrix4(const Matrix3& r);
-    /// r as above with translation t: in the last column (elements 3, 7, 11)
-    /// when translation_in_column is non-zero, else in the last row (12, 13, 14).
-    Matrix4(const Matrix3& r, const Vector3& t, int translation_in_column);
-    /// The same from doubles, each rounded to single precision.
-    Matrix4(const Matrix3d& r, const Vector3d& t, int translation_in_column);
+ public:
+  Matrix4() = default;
+  /// d on the diagonal, 0 elsewhere: Matrix4(1.0f) is the identity.
+  constexpr explicit Matrix4(float d) : elements{d, 0, 0, 0, 0, d, 0, 0, 0, 0, d, 0, 0, 0, 0, d} {}
+  /// The values as elements 0 to 15, row by row.
+  Matrix4(float e0, float e1, float e2, float e3, float e4, float e5, float e6, float e7, float e8, float e9, float e10,
+          float e11, float e12, float e13, float e14, float e15);
+  /// r in the upper left 3x3 part, 1 at element 15, 0 elsewhere.
+  explicit Matrix4(const Matrix3& r);
+  /// r as above with translation t: in the last column (elements 3, 7, 11)
+  /// when translation_in_column is non-zero, else in the last row (12, 13, 14).
+  Matrix4(const Matrix3& r, const Vector3& t, int translation_in_column);
+  /// The same from doubles, each rounded to single precision.
+  Matrix4(const Matrix3d& r, const Vector3d& t, int translation_in_column);
 
-    float& operator[](int k) { return elements[k]; }
-    float operator[](int k) const { return elements[k]; }
-    float& operator()(int row, int column) { return elements[4 * row + column]; }
-    float operator()(int row, int column) const { return elements[4 * row + column]; }
-    bool operator==(const Matrix4&) const = default;
+  float& operator[](int k) { return elements[k]; }
+  float operator[](int k) const { return elements[k]; }
+  float& operator()(int row, int column) { return elements[4 * row + column]; }
+  float operator()(int row, int column) const { return elements[4 * row + column]; }
+  bool operator==(const Matrix4&) const = default;
 
-    Matrix4 operator-() const;
-    void operator+=(const Matrix4& b);
-    void operator-=(const Matrix4& b);
+  Matrix4 operator-() const;
+  void operator+=(const Matrix4& b);
+  void operator-=(const Matrix4& b);
 
-    Matrix4 transposed() const;
-    /// Gauss-Jordan inverse with full pivoting; stores the determinant in *det
-    /// when det is given.  A singular matrix gives the zero matrix and 0.
-    Matrix4 inverse(float* det = nullptr) const;
+  Matrix4 transposed() const;
+  /// Gauss-Jordan inverse with full pivoting; stores the determinant in *det
+  /// when det is given.  A singular matrix gives the zero matrix and 0.
+  Matrix4 inverse(float* det = nullptr) const;
 
-private:
-    float elements[16];
+ private:
+  float elements[16];
 };
 
 Matrix4 operator+(const Matrix4& a, const Matrix4& b);

@@ -21,21 +21,21 @@
 #ifndef SUPPORT_STRING_POOL_H
 #define SUPPORT_STRING_POOL_H
 
-#include "symbol_table.h"
-
 #include <cstdint>
+
+#include "symbol_table.h"
 
 /// A block of packed short texts; blocks are never freed.
 struct StringBlock {
-    /// Bytes per block.
-    static constexpr int capacity = 1024;
+  /// Bytes per block.
+  static constexpr int capacity = 1024;
 
-    /// An empty block placed in front of `next`, the list head at that moment.
-    explicit StringBlock(StringBlock* next) : next_block(next) {}
+  /// An empty block placed in front of `next`, the list head at that moment.
+  explicit StringBlock(StringBlock* next) : next_block(next) {}
 
-    char characters[capacity];  ///< pooled texts with their terminators, end to end
-    std::int32_t fill = 0;      ///< bytes of characters taken so far
-    StringBlock* next_block;    ///< the block made before this one; null for the first
+  char characters[capacity];  ///< pooled texts with their terminators, end to end
+  std::int32_t fill = 0;      ///< bytes of characters taken so far
+  StringBlock* next_block;    ///< the block made before this one; null for the first
 };
 
 /// Pooled copy of `text` (not null), valid for the life of the process.

@@ -15,7 +15,7 @@ constexpr const char* contact_address = "zavedo-dev@zavedo.org";
 struct OutputFile {
   const char* name;
   std::FILE* file = nullptr;
-  int error = 0;  // errno of the first failed write, flush or close; 0 while none
+  int error = 0;                                 // errno of the first failed write, flush or close; 0 while none
   std::unique_ptr<ScriptOutput> text = nullptr;  // the scripts bound for `file`, in large writes
 };
 
@@ -129,9 +129,8 @@ std::string format_banner_time(std::time_t when) {
   std::tm local{};
   localtime_r(&when, &local);
   char text[64];
-  std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %d\n", weekdays[local.tm_wday],
-                months[local.tm_mon], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                local.tm_year + 1900);
+  std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %d\n", weekdays[local.tm_wday], months[local.tm_mon],
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, local.tm_year + 1900);
   return text;
 }
 

@@ -26,9 +26,9 @@ constexpr std::uint64_t micro = 1000000;  // 10^6: six decimals
 inline std::uint64_t eight_digits(std::uint64_t value) {
   std::uint64_t lanes = value / 10000 | (value % 10000) << 32;               // 32-bit lanes below 10^4
   const std::uint64_t hundreds = (lanes * 5243) >> 19 & 0x0000007f0000007f;  // lane / 100
-  lanes = hundreds | (lanes - hundreds * 100) << 16;                          // 16-bit lanes below 100
+  lanes = hundreds | (lanes - hundreds * 100) << 16;                         // 16-bit lanes below 100
   const std::uint64_t tens = (lanes * 103) >> 10 & 0x000f000f000f000f;       // lane / 10
-  return tens | (lanes - tens * 10) << 8;                                     // bytes below 10
+  return tens | (lanes - tens * 10) << 8;                                    // bytes below 10
 }
 
 constexpr std::uint64_t ascii_zeros = 0x3030303030303030;

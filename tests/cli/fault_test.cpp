@@ -67,7 +67,8 @@ TEST_F(Faults, LongNamesAreNeverCut) {
   const std::string long_argument = std::string(length, 'x') + ".slc";
   const ProgramRun result = run_zavedo_in(work.path(), {"s.slc", long_argument});
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, "Processing shader = s (surface)\nProcessing shader = " + std::string(length, 'x') + " (unknown)\n");
+  EXPECT_EQ(result.out,
+            "Processing shader = s (surface)\nProcessing shader = " + std::string(length, 'x') + " (unknown)\n");
   EXPECT_NE(read_file("RMshader.ds").find("\t\tname    " + long_name + "\n\t\toption  " + long_name + "\n"),
             std::string::npos);
   EXPECT_NE(read_file("RMshader.ds").find("\t\tdefault { \"" + long_name + "\" }\n"), std::string::npos);

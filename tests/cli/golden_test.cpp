@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 
 std::string substituted(std::string text) {
   const std::string marker = "@MODULES@";
-  for (std::size_t at; (at = text.find(marker)) != std::string::npos;) text.replace(at, marker.size(), ZAVEDO_TEST_MODULE_DIR);
+  for (std::size_t at; (at = text.find(marker)) != std::string::npos;)
+    text.replace(at, marker.size(), ZAVEDO_TEST_MODULE_DIR);
   return text;
 }
 

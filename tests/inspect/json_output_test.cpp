@@ -9,10 +9,10 @@
 #include <cstring>
 #include <map>
 
+#include "common/program_runner.h"
 #include "common/scratch_dir.h"
 #include "json_value.h"
 #include "parvex/parvex.h"
-#include "common/program_runner.h"
 
 namespace {
 
@@ -87,10 +87,17 @@ void expect_float(const JsonValue& value, float expected, int index) {
 
 int float_count(ArgType type) {
   switch (type) {
-    case ARG_TYPE_FLOAT: return 1;
-    case ARG_TYPE_POINT: case ARG_TYPE_COLOR: case ARG_TYPE_VECTOR: case ARG_TYPE_NORMAL: return 3;
-    case ARG_TYPE_MATRIX: return 16;
-    default: return 0;
+    case ARG_TYPE_FLOAT:
+      return 1;
+    case ARG_TYPE_POINT:
+    case ARG_TYPE_COLOR:
+    case ARG_TYPE_VECTOR:
+    case ARG_TYPE_NORMAL:
+      return 3;
+    case ARG_TYPE_MATRIX:
+      return 16;
+    default:
+      return 0;
   }
 }
 
@@ -221,9 +228,11 @@ TEST_F(JsonOutput, TextsAreEscapedAsJsonStrings) {
                          R"( café")"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find(R"({"name":"quote\"back\\slash","type":"string","storage":"parameter","detail":"uniform",)"
-                         R"("array_length":0,"space":"sp\"ace\\","has_default":true,"default":"line1\nline2\ttab\u001f end\r"})"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find(
+          R"({"name":"quote\"back\\slash","type":"string","storage":"parameter","detail":"uniform",)"
+          R"("array_length":0,"space":"sp\"ace\\","has_default":true,"default":"line1\nline2\ttab\u001f end\r"})"),
+      std::string::npos)
       << run.out;
 }
 
@@ -231,12 +240,13 @@ TEST_F(JsonOutput, FailedLoadsReportNothingButTheirFileAndMessages) {
   write_file("newer.slc", "version ZARN 2.6.0b\nsurface s\n");
   const ProgramRun run = run_program(PARVEX_BINARY, {"--json", "nosuch", "newer"}, dir.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out,
-            "{\"request\":\"nosuch\",\"loaded\":false,\"file\":null,\"form\":null,\"kind\":null,\"name\":null,"
-            "\"argument_count\":0,\"arguments\":[],\"messages\":\"\"}\n"
-            "{\"request\":\"newer\",\"loaded\":false,\"file\":\"./newer.slc\",\"form\":\"text\",\"kind\":null,\"name\":null,"
-            "\"argument_count\":0,\"arguments\":[],\"messages\":\"Shader \\\"./newer.slc\\\" was compiled by a more recent "
-            "ZARN\\n\\tYou can only render this shader with ZARN 2.6.0 or newer\"}\n");
+  EXPECT_EQ(
+      run.out,
+      "{\"request\":\"nosuch\",\"loaded\":false,\"file\":null,\"form\":null,\"kind\":null,\"name\":null,"
+      "\"argument_count\":0,\"arguments\":[],\"messages\":\"\"}\n"
+      "{\"request\":\"newer\",\"loaded\":false,\"file\":\"./newer.slc\",\"form\":\"text\",\"kind\":null,\"name\":null,"
+      "\"argument_count\":0,\"arguments\":[],\"messages\":\"Shader \\\"./newer.slc\\\" was compiled by a more recent "
+      "ZARN\\n\\tYou can only render this shader with ZARN 2.6.0 or newer\"}\n");
 }
 
 }  // namespace

@@ -40,13 +40,26 @@ class Parser {
 
   bool parse_value(JsonValue& value) {
     switch (peek()) {
-      case '{': return parse_object(value);
-      case '[': return parse_array(value);
-      case '"': value.kind = JsonValue::Kind::string; return parse_string(value.text);
-      case 't': value.kind = JsonValue::Kind::boolean; value.boolean = true; return expect_word("true");
-      case 'f': value.kind = JsonValue::Kind::boolean; value.boolean = false; return expect_word("false");
-      case 'n': value.kind = JsonValue::Kind::null; return expect_word("null");
-      default: return parse_number(value);
+      case '{':
+        return parse_object(value);
+      case '[':
+        return parse_array(value);
+      case '"':
+        value.kind = JsonValue::Kind::string;
+        return parse_string(value.text);
+      case 't':
+        value.kind = JsonValue::Kind::boolean;
+        value.boolean = true;
+        return expect_word("true");
+      case 'f':
+        value.kind = JsonValue::Kind::boolean;
+        value.boolean = false;
+        return expect_word("false");
+      case 'n':
+        value.kind = JsonValue::Kind::null;
+        return expect_word("null");
+      default:
+        return parse_number(value);
     }
   }
 
@@ -121,7 +134,10 @@ class Parser {
     code = 0;
     for (int i = 0; i < 4; ++i, ++pos_) {
       const char c = peek();
-      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
       if (digit < 0) return fail("bad \\u escape");
       code = code * 16 + static_cast<unsigned>(digit);
     }
@@ -164,23 +180,45 @@ class Parser {
     const char c = peek();
     ++pos_;
     switch (c) {
-      case '"': out += '"'; return true;
-      case '\\': out += '\\'; return true;
-      case '/': out += '/'; return true;
-      case 'b': out += '\b'; return true;
-      case 'f': out += '\f'; return true;
-      case 'n': out += '\n'; return true;
-      case 'r': out += '\r'; return true;
-      case 't': out += '\t'; return true;
-      case 'u': return parse_unicode_escape(out);
-      default: --pos_; return fail("bad escape");
+      case '"':
+        out += '"';
+        return true;
+      case '\\':
+        out += '\\';
+        return true;
+      case '/':
+        out += '/';
+        return true;
+      case 'b':
+        out += '\b';
+        return true;
+      case 'f':
+        out += '\f';
+        return true;
+      case 'n':
+        out += '\n';
+        return true;
+      case 'r':
+        out += '\r';
+        return true;
+      case 't':
+        out += '\t';
+        return true;
+      case 'u':
+        return parse_unicode_escape(out);
+      default:
+        --pos_;
+        return fail("bad escape");
     }
   }
 
   // One well-formed UTF-8 sequence of two to four bytes.
   bool parse_utf8(std::string& out) {
     const unsigned char lead = byte();
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
     if (length == 0 || pos_ + length > text_.size()) return fail("not UTF-8");
     const unsigned char second = static_cast<unsigned char>(text_[pos_ + 1]);
     const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;

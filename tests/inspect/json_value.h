@@ -13,8 +13,8 @@ struct JsonValue {
   enum class Kind { null, boolean, number, string, array, object };
   Kind kind = Kind::null;
   bool boolean = false;
-  std::string text;                                      // a string's decoded UTF-8, or a number's text
-  std::vector<JsonValue> items;                          // array elements
+  std::string text;                                        // a string's decoded UTF-8, or a number's text
+  std::vector<JsonValue> items;                            // array elements
   std::vector<std::pair<std::string, JsonValue>> members;  // object members, in order
 
   bool is(Kind k) const { return kind == k; }

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/program_runner.h"
 #include "common/scratch_dir.h"
 #include "parvex/parvex.h"
-#include "common/program_runner.h"
 
 namespace {
 
@@ -23,9 +23,8 @@ constexpr const char* comma_locale = "de_DE.UTF-8";
 // Everything the queries give about one argument, its floats as bits.
 std::string describe(const SHADER_ARG& arg) {
   std::string text = std::string(arg.arg_name) + " " + std::to_string(arg.arg_type) + " " +
-                     std::to_string(arg.storage) + " " + std::to_string(arg.detail) + " " +
-                     std::to_string(arg.flags) + " " + std::to_string(arg.array_length) + " " +
-                     (arg.space != nullptr ? arg.space : "-");
+                     std::to_string(arg.storage) + " " + std::to_string(arg.detail) + " " + std::to_string(arg.flags) +
+                     " " + std::to_string(arg.array_length) + " " + (arg.space != nullptr ? arg.space : "-");
   if (arg.default_value == nullptr) return text + " none";
   if (arg.arg_type == ARG_TYPE_STRING) return text + " \"" + static_cast<const char*>(arg.default_value) + "\"";
   for (float value : arg.values) {
@@ -43,7 +42,8 @@ std::string read_all(const std::vector<std::string>& names) {
     ::testing::internal::CaptureStderr();
     const int status = slc_load_shader(name.c_str());
     text += name + " " + std::to_string(status) + " " + ::testing::internal::GetCapturedStderr() + "\n";
-    for (int position = 1; position <= slc_arg_count(); ++position) text += describe(*slc_arg_by_index(position)) + "\n";
+    for (int position = 1; position <= slc_arg_count(); ++position)
+      text += describe(*slc_arg_by_index(position)) + "\n";
     slc_release_shader();
   }
   return text;
@@ -106,8 +106,8 @@ TEST_F(CommaLocale, ParvexWritesTheSameBytes) {
   for (const bool json : {false, true}) {
     if (json) args.insert(args.begin(), "--json");
     const ProgramRun in_c = run_program(PARVEX_BINARY, args, dir.path(), {{"ZARNSHADERS", EXAMPLES_DIR}});
-    const ProgramRun in_comma_locale = run_program(PARVEX_BINARY, args, dir.path(),
-                                                   {{"ZARNSHADERS", EXAMPLES_DIR}, {"LC_ALL", comma_locale}});
+    const ProgramRun in_comma_locale =
+        run_program(PARVEX_BINARY, args, dir.path(), {{"ZARNSHADERS", EXAMPLES_DIR}, {"LC_ALL", comma_locale}});
     EXPECT_EQ(in_c.status, 0) << in_c.err;
     EXPECT_EQ(in_comma_locale.out, in_c.out);
     EXPECT_EQ(in_comma_locale.err, in_c.err);
@@ -133,8 +133,8 @@ TEST_F(CommaLocale, ZavedoWritesTheSameDialogScripts) {
   fs::create_directory("c");
   fs::create_directory("comma");
   const ProgramRun in_c = run_program(ZAVEDO_BINARY, args, dir.path() / "c", {{"ZARNSHADERS", EXAMPLES_DIR}});
-  const ProgramRun in_comma_locale = run_program(ZAVEDO_BINARY, args, dir.path() / "comma",
-                                                 {{"ZARNSHADERS", EXAMPLES_DIR}, {"LC_ALL", comma_locale}});
+  const ProgramRun in_comma_locale =
+      run_program(ZAVEDO_BINARY, args, dir.path() / "comma", {{"ZARNSHADERS", EXAMPLES_DIR}, {"LC_ALL", comma_locale}});
   EXPECT_EQ(in_comma_locale.status, in_c.status);
   EXPECT_EQ(in_comma_locale.out, in_c.out);
   const std::string scripts = dialog_scripts_without_time(dir.path() / "c");

@@ -12,8 +12,8 @@
 
 #include <fstream>
 
-#include "common/scratch_dir.h"
 #include "common/program_runner.h"
+#include "common/scratch_dir.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ void prepare_working_directory(const fs::path& case_dir, const fs::path& work) {
 std::string first_difference(const std::string& expected, const std::string& actual) {
   std::size_t offset = 0;
   while (offset < expected.size() && offset < actual.size() && expected[offset] == actual[offset]) ++offset;
-  return "first difference at byte " + std::to_string(offset) + "\n--- expected:\n" + expected + "\n--- actual:\n" + actual;
+  return "first difference at byte " + std::to_string(offset) + "\n--- expected:\n" + expected + "\n--- actual:\n" +
+         actual;
 }
 
 class Case : public ::testing::TestWithParam<std::string> {};

@@ -6,10 +6,10 @@ namespace {
 using FoundPath = ReaderTest;
 
 struct FoundCase {
-  const char* name;         // asked for
-  const char* search;       // ZARNSHADERS, or null
-  const char* found;        // expected found path, or null
-  int status;               // expected load status
+  const char* name;    // asked for
+  const char* search;  // ZARNSHADERS, or null
+  const char* found;   // expected found path, or null
+  int status;          // expected load status
 };
 
 TEST_F(FoundPath, IsThePathUnderWhichTheFileWasFound) {

@@ -10,8 +10,8 @@ class ModuleReader : public ReaderTest {
  protected:
   // Copies test module `module` into the working directory as `as`.
   static void copy_module(const char* module, const std::string& as) {
-    std::filesystem::copy_file(std::filesystem::path(ZAVEDO_TEST_MODULE_DIR) / (std::string(module) + ".intelnt.slc"), as,
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::filesystem::path(ZAVEDO_TEST_MODULE_DIR) / (std::string(module) + ".intelnt.slc"),
+                               as, std::filesystem::copy_options::overwrite_existing);
   }
   void use_module_dir() { setenv("ZARNSHADERS", ZAVEDO_TEST_MODULE_DIR, 1); }
   static std::string module_path(const char* module) {
@@ -81,8 +81,10 @@ TEST_F(ModuleReader, RefusesFaultyModules) {
   const FaultCase cases[] = {
       {"notype", -1, ""},
       {"badkind", -1, ""},
-      {"nosize", -1, "parvex error: Compiled shader %s reports a different size of the\n\tPARAM_INFO structure.  Recompile!"},
-      {"oldsize", -1, "parvex error: Compiled shader %s reports a different size of the\n\tPARAM_INFO structure.  Recompile!"},
+      {"nosize", -1,
+       "parvex error: Compiled shader %s reports a different size of the\n\tPARAM_INFO structure.  Recompile!"},
+      {"oldsize", -1,
+       "parvex error: Compiled shader %s reports a different size of the\n\tPARAM_INFO structure.  Recompile!"},
       {"notable", -1, "parvex error: Compiled shader %s exports no param_info table\n"},
       {"emptytable", 0, ""},
       {"imagerkind", 0, "", 1},
@@ -102,7 +104,8 @@ TEST_F(ModuleReader, FileThatIsNoLibraryReportsTheLoadersReason) {
   EXPECT_EQ(load("junk"), -1);
   const std::string reason = slc_state.dynlib_error;
   EXPECT_NE(reason.find("junk.intelnt.slc"), std::string::npos) << reason;
-  EXPECT_EQ(errors, "find_dso error: " + reason + "\nFound DSO ./junk.intelnt.slc, but couln't dlopen: " + reason + "\n");
+  EXPECT_EQ(errors,
+            "find_dso error: " + reason + "\nFound DSO ./junk.intelnt.slc, but couln't dlopen: " + reason + "\n");
   EXPECT_EQ(slc_state.shader_module, nullptr);
 }
 

@@ -31,10 +31,11 @@ TEST_F(Queries, EmptyReaderHoldsNothing) {
 }
 
 TEST(DisplayWords, CoverEachEnumerationAndNothingBeyond) {
-  const char* const types[] = {"unknown", "point", "color", "float", "string", "surface", "light",
-                               "displacement", "volume", "transformation", "imager", "vector", "normal", "matrix"};
+  const char* const types[] = {"unknown",      "point",  "color",          "float",  "string", "surface", "light",
+                               "displacement", "volume", "transformation", "imager", "vector", "normal",  "matrix"};
   for (int i = 0; i < 14; ++i) EXPECT_STREQ(slc_type_name(i), types[i]);
-  const char* const storages[] = {"unknown", "constant", "variable", "temporary", "parameter", "outputparameter", "gstate"};
+  const char* const storages[] = {"unknown",   "constant",        "variable", "temporary",
+                                  "parameter", "outputparameter", "gstate"};
   for (int i = 0; i < 7; ++i) EXPECT_STREQ(slc_storage_name(i), storages[i]);
   const char* const details[] = {"unknown", "varying", "uniform"};
   for (int i = 0; i < 3; ++i) EXPECT_STREQ(slc_detail_name(i), details[i]);

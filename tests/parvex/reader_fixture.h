@@ -78,7 +78,8 @@ inline void expect_arg(int position, const ExpectedArg& expected) {
   } else {
     EXPECT_EQ(arg->space, nullptr);
   }
-  for (std::size_t i = 0; i < expected.values.size(); ++i) EXPECT_EQ(arg->values[i], expected.values[i]) << "value " << i;
+  for (std::size_t i = 0; i < expected.values.size(); ++i)
+    EXPECT_EQ(arg->values[i], expected.values[i]) << "value " << i;
 }
 
 #endif  // ZAVEDO_TESTS_READER_FIXTURE_H

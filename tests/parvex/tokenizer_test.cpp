@@ -77,8 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"2.5.0b", {{49, "2.5"}, {49, ".0"}, {65, "b"}}},
         TokenCase{"12345678901234567890 1e30 -0 5.e3 0.1e-30",
                   {{49, "12345678901234567890"}, {49, "1e30"}, {49, "-0"}, {49, "5.e3"}, {49, "0.1e-30"}}},
-        TokenCase{"- . 1.", {{49, "-"}, {49, "."}, {49, "1."}}},
-        TokenCase{"+1", {{'+', "+"}, {49, "1"}}},
+        TokenCase{"- . 1.", {{49, "-"}, {49, "."}, {49, "1."}}}, TokenCase{"+1", {{'+', "+"}, {49, "1"}}},
         TokenCase{"1.5e-3 1e+ 3end -else -.5E2",
                   {{49, "1.5e-3"}, {49, "1e+"}, {49, "3e"}, {65, "nd"}, {49, "-e"}, {65, "lse"}, {49, "-.5E2"}}},
         TokenCase{"Kd[4]", {{65, "Kd"}, {'[', "["}, {49, "4"}, {']', "]"}}},
@@ -91,10 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"a\r", {{65, "a"}, {13, "\r"}}},
         TokenCase{"a\fb\vc", {{65, "a"}, {12, "\f"}, {65, "b"}, {11, "\v"}, {65, "c"}}},
         TokenCase{"x\x80y\xff", {{65, "x"}, {0x80, "\x80"}, {65, "y"}, {0xff, "\xff"}}},
-        TokenCase{"last", {{65, "last"}}},
-        TokenCase{"\"unclosed at end", {{34, "unclosed at end"}}},
-        TokenCase{"  \n\t ", {}},
-        TokenCase{"", {}}));
+        TokenCase{"last", {{65, "last"}}}, TokenCase{"\"unclosed at end", {{34, "unclosed at end"}}},
+        TokenCase{"  \n\t ", {}}, TokenCase{"", {}}));
 
 TEST_F(Tokenizer, LastTokenWithoutLineFeedIsWholeAndEndIsSetWithIt) {
   open_input("version 2.5");

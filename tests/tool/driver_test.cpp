@@ -1,9 +1,9 @@
+#include "tool/driver.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
-
-#include "tool/driver.h"
 
 namespace {
 

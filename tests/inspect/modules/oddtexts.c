@@ -16,8 +16,8 @@ static const float negative_zero = -0.0f;
 static const float smallest = 1e-45f;
 static const float largest = FLT_MAX;
 static const float thirds[3] = {1.0f / 3.0f, 2.0f / 3.0f, -1e-10f};
-static const float spread[16] = {1e38f, 1e-38f, 123456789.0f, 0.3f, -2.5f, 16777217.0f, 1e10f, 7.0f,
-                                 FLT_MIN, -FLT_MAX, 0.0f, 1e-7f, 65504.0f, 3.14159274f, 100.0f, -0.001f};
+static const float spread[16] = {1e38f,   1e-38f,   123456789.0f, 0.3f,  -2.5f,    16777217.0f, 1e10f,  7.0f,
+                                 FLT_MIN, -FLT_MAX, 0.0f,         1e-7f, 65504.0f, 3.14159274f, 100.0f, -0.001f};
 
 const char *shadername = "odd \"name\" \\ tab\t line\n control\x01 delete\x7f caf\xc3\xa9";
 const char *shadertype = "light";

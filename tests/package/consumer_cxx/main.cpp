@@ -19,10 +19,17 @@ struct HeldShader {
 
 int float_count(ArgType type) {
   switch (type) {
-    case ARG_TYPE_FLOAT: return 1;
-    case ARG_TYPE_POINT: case ARG_TYPE_COLOR: case ARG_TYPE_VECTOR: case ARG_TYPE_NORMAL: return 3;
-    case ARG_TYPE_MATRIX: return 16;
-    default: return 0;
+    case ARG_TYPE_FLOAT:
+      return 1;
+    case ARG_TYPE_POINT:
+    case ARG_TYPE_COLOR:
+    case ARG_TYPE_VECTOR:
+    case ARG_TYPE_NORMAL:
+      return 3;
+    case ARG_TYPE_MATRIX:
+      return 16;
+    default:
+      return 0;
   }
 }
 
@@ -48,7 +55,8 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    std::cout << slc_type_name(slc_shader_type()) << ' ' << slc_shader_name() << ", " << slc_arg_count() << " arguments\n";
+    std::cout << slc_type_name(slc_shader_type()) << ' ' << slc_shader_name() << ", " << slc_arg_count()
+              << " arguments\n";
     for (int position = 1; position <= slc_arg_count(); ++position) print_argument(*slc_arg_by_index(position));
   }
   return status;
