@@ -1,19 +1,40 @@
 /*
  * parvex: the compiled shader argument reader.
  *
- * The reader holds one compiled shader at a time.  A shader is asked for by
+ * A reader holds one compiled shader at a time.  A shader is asked for by
  * name, without extension; the reader finds 'N.intelnt.slc' (a shader module,
  * a dynamic library exporting its parameter table) or 'N.slc' (a compiled
- * shader text file) in the current directory, along the user search path and
- * along the search path of ZARNSHADERS (else SHADERS), loads it, and answers
- * queries about it until it is released.
+ * shader text file) in the current directory, along the reader's user search
+ * path and along the search path of ZARNSHADERS (else SHADERS), loads it, and
+ * answers queries about it until it is released.
  *
- * Calling order: slc_load_shader(), any number of queries, slc_release_shader(),
- * and only then the next slc_load_shader().  Release after every load, whether
- * it succeeded or not.  The reader is single-threaded and not re-entrant.
+ * Two interfaces share the same search, loaders and records:
  *
- * The reader never writes to standard output; the causes of failed loads are
- * reported on standard error.  Nothing it does depends on the process locale.
+ *  - Reader objects (slc_reader_*): create as many as you like with
+ *    slc_reader_new(), each with its own held shader, user search path, input
+ *    block and message text, and free them with slc_reader_free().  After a
+ *    failed load, slc_reader_reason() tells why and slc_reader_messages()
+ *    holds the messages the load produced.  A reader prints its messages on
+ *    standard error unless a message callback is installed
+ *    (slc_reader_set_message_callback(); a NULL callback prints nothing).
+ *    slc_reader_load_text() reads a compiled shader text held in memory.
+ *
+ *  - The process-wide interface (slc_load_shader(), slc_arg_by_index(), ...):
+ *    one default reader that always prints its messages on standard error.
+ *
+ * Calling order, for each reader: a load, any number of queries, a release,
+ * and only then the next load.  Release after every load, whether it
+ * succeeded or not.
+ *
+ * Threads: different readers may be used at the same time from different
+ * threads; one reader must be used by one thread at a time.  The default
+ * reader is one reader like any other.  Loads read ZARNSHADERS and SHADERS
+ * with getenv(): the host must not change the environment (setenv, putenv)
+ * while any reader loads.  Two readers that load the same shader module share
+ * the platform's one copy of it; each unloads its own reference.
+ *
+ * The reader never writes to standard output.  Nothing it does depends on the
+ * process locale.
  *
  * Loading a shader module runs that library's initialisation code: search
  * paths should name trusted directories only.
@@ -21,6 +42,7 @@
 #ifndef PARVEX_PARVEX_H
 #define PARVEX_PARVEX_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 /* Marks the functions that the shared library exports; everything else in it
@@ -146,6 +168,94 @@ PARVEX_API const char *slc_arch_name(void);
 PARVEX_API void slc_set_path(const char *path);
 /// The user search path, owned by the reader and valid until the next slc_set_path(); NULL when never set.
 PARVEX_API const char *slc_get_path(void);
+
+/// The library's own version, "MAJOR.MINOR.PATCH" (not the compiled shader
+/// format version, which is SLC_VERSION).  Constant text.
+PARVEX_API const char *slc_library_version(void);
+
+/* ---- Reader objects ------------------------------------------------------ */
+
+/* A reader: its held shader, user search path, tokenizer and message text. */
+typedef struct slc_reader slc_reader;
+
+/* Why the last load of a reader failed.  The values are stable. */
+typedef enum SlcReason {
+  SLC_REASON_NONE = 0,             /* "none": the last load succeeded, or there was none */
+  SLC_REASON_INVALID_ARGUMENT = 1, /* "invalid_argument": a NULL name or buffer */
+  SLC_REASON_NOT_FOUND = 2,        /* "not_found": no candidate file exists */
+  SLC_REASON_OPEN_FAILED = 3,      /* "open_failed": a found file could not be opened (slc_reader_errno()) */
+  SLC_REASON_READ_FAILED = 4,      /* "read_failed": reading a found file failed (slc_reader_errno()) */
+  SLC_REASON_NOT_REGULAR_FILE = 5, /* "not_regular_file": the found text file is a directory, FIFO, device... */
+  SLC_REASON_NEWER_VERSION = 6,    /* "newer_version": compiled for a newer reader than SLC_VERSION */
+  SLC_REASON_NO_KIND = 7,          /* "no_kind": the file or module names no shader kind */
+  SLC_REASON_MODULE_REFUSED = 8,   /* "module_refused": the dynamic loader refused the module */
+  SLC_REASON_RECORD_SIZE = 9,      /* "record_size": the module reports another PARAM_INFO size */
+  SLC_REASON_NO_TABLE = 10,        /* "no_table": the module exports no param_info table */
+  SLC_REASON_BAD_TABLE = 11        /* "bad_table": the module's table has no end record inside its object */
+} SlcReason;
+
+/// Stable lower-case word of a reason ("not_found", ...), or NULL outside the enumeration.  Constant text.
+PARVEX_API const char *slc_reason_name(int reason);
+
+/* Receives each message of a load, exactly as it would be printed (some end
+   without a line feed). */
+typedef void (*slc_message_callback)(void *user, const char *message);
+
+/// A new, empty reader that prints its messages on standard error; NULL when out of memory.
+PARVEX_API slc_reader *slc_reader_new(void);
+/// Releases what the reader holds and frees it.  NULL is ignored.
+PARVEX_API void slc_reader_free(slc_reader *reader);
+
+/// Sends the reader's messages to `callback` (with `user`) instead of standard
+/// error; a NULL callback prints nothing.  The text is kept either way.
+PARVEX_API void slc_reader_set_message_callback(slc_reader *reader, slc_message_callback callback, void *user);
+
+/* Finds and loads shader `name` (no extension; may hold a directory part), as
+   slc_load_shader() does.  0 on success, -1 on failure. */
+PARVEX_API int slc_reader_load(slc_reader *reader, const char *name);
+/* Loads the compiled shader text of `size` bytes at `data`; no search, no file
+   system.  `found_path` (may be NULL) is what slc_reader_found_path() reports
+   and the messages name.  The data is not kept.  0 on success, -1 on failure. */
+PARVEX_API int slc_reader_load_text(slc_reader *reader, const char *data, size_t size, const char *found_path);
+
+/* The two halves of slc_reader_load().  slc_reader_find() looks for shader
+   `name` and keeps what it found without opening it: 0 nothing found, 1 a
+   shader module, 2 a text file; slc_reader_found_path() names it.
+   slc_reader_load_found() then loads that file (0 or -1).  Between the two,
+   the reader is not to be released. */
+PARVEX_API int slc_reader_find(slc_reader *reader, const char *name);
+PARVEX_API int slc_reader_load_found(slc_reader *reader);
+
+/// Returns the reader to its empty state (texts freed, file closed, module unloaded).
+PARVEX_API void slc_reader_release(slc_reader *reader);
+
+/// Why the last load failed; SLC_REASON_NONE after a successful one.
+PARVEX_API SlcReason slc_reader_reason(const slc_reader *reader);
+/// The system's error number for SLC_REASON_OPEN_FAILED and SLC_REASON_READ_FAILED; 0 otherwise.
+PARVEX_API int slc_reader_errno(const slc_reader *reader);
+/// Every message of the last load, concatenated as printed; "" when none.  Valid until the next load.
+PARVEX_API const char *slc_reader_messages(const slc_reader *reader);
+
+/// The held shader's own name, or NULL.  Valid until the release.
+PARVEX_API const char *slc_reader_shader_name(const slc_reader *reader);
+/// The file the last load found, also when loading it failed; NULL when none.  Valid until the release.
+PARVEX_API const char *slc_reader_found_path(const slc_reader *reader);
+/// The held shader's kind; 0 before the first load.
+PARVEX_API ArgType slc_reader_shader_type(const slc_reader *reader);
+/// Number of arguments of the held shader; 0 when none is held.
+PARVEX_API int slc_reader_arg_count(const slc_reader *reader);
+/// Argument at `position`, counted from 1, or NULL.  Valid until the release.
+PARVEX_API const SHADER_ARG *slc_reader_arg_by_index(const slc_reader *reader, int position);
+/// First argument named exactly `name`, or NULL.  Valid until the release.
+PARVEX_API const SHADER_ARG *slc_reader_arg_by_name(const slc_reader *reader, const char *name);
+
+/* The reader's user search path, as slc_set_path() / slc_get_path(). */
+PARVEX_API void slc_reader_set_path(slc_reader *reader, const char *path);
+/// The user search path, valid until the next slc_reader_set_path(); NULL when never set.
+PARVEX_API const char *slc_reader_get_path(const slc_reader *reader);
+
+/// The reader behind the process-wide interface (slc_load_shader() and the rest).
+PARVEX_API slc_reader *slc_default_reader(void);
 
 #ifdef __cplusplus
 }
