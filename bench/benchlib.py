@@ -52,12 +52,17 @@ def load_corpus(root):
     return Corpus(root, search_path, arguments)
 
 
-def environment(search_path):
-    """The process environment with only `search_path` as the shader search path."""
-    env = {key: value for key, value in os.environ.items() if key not in ("ZARNSHADERS", "SHADERS")}
+def environment(search_path, jobs=None, extra=None):
+    """The process environment with only `search_path` as the shader search
+    path, ZAVEDO_JOBS set to `jobs` (None: left out, zavedo's default thread
+    count) and the variables of `extra`."""
+    env = {key: value for key, value in os.environ.items() if key not in ("ZARNSHADERS", "SHADERS", "ZAVEDO_JOBS")}
     if search_path is not None:
         env["ZARNSHADERS"] = search_path
+    if jobs is not None:
+        env["ZAVEDO_JOBS"] = str(jobs)
     env["LC_ALL"] = "C"
+    env.update(extra or {})
     return env
 
 

@@ -3,12 +3,16 @@
 
 Generates (once) a library of 5,000 shaders over 8 search directories, runs
 zavedo once to learn its output sizes and as a warm-up of the page cache,
-warms up the floor, then runs the two interleaved, zavedo then floor, for
---pairs pairs.  Prints the median over the pairs of zavedo's time divided by
-the floor's, for wall time and for CPU time, and the peak resident memory of
-each.  Goal: both ratios at most 1.3.  With --baseline, an earlier zavedo
-build runs after each pair, and its ratios to the floor and to zavedo are
-printed as well.
+warms up the floor, then runs them interleaved for --pairs rounds: in each
+round the floor once and zavedo once with each thread count of --jobs
+(ZAVEDO_JOBS; 1 is the serial path).  Prints, for each thread count, the
+medians over the rounds of zavedo's wall and CPU time divided by the single-
+threaded floor's of the same round, its CPU time divided by the serial run's,
+and the peak resident memory.  Goals: serial at most 1.2 times the floor,
+wall and CPU; 8 threads at most 0.35 times the floor's wall time, with at
+most 1.4 times the serial run's CPU time.  With --baseline, an earlier
+zavedo build runs in each round as well, and its ratios to the floor and to
+the serial zavedo are printed.
 """
 
 import argparse
@@ -17,6 +21,10 @@ import sys
 
 import benchlib
 
+SERIAL_GOAL = 1.2        # serial zavedo / floor, wall and CPU
+THREADED_WALL_GOAL = 0.35  # 8 threads / single-threaded floor, wall
+THREADED_CPU_GOAL = 1.4    # 8 threads / serial zavedo, CPU
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -24,7 +32,8 @@ def main():
     parser.add_argument("--work", default="/tmp/zavedo-bench/e2e", help="where the corpus and the runs go")
     parser.add_argument("--shaders", type=int, default=5000)
     parser.add_argument("--dirs", type=int, default=8)
-    parser.add_argument("--pairs", type=int, default=7)
+    parser.add_argument("--pairs", type=int, default=7, help="rounds")
+    parser.add_argument("--jobs", type=int, nargs="+", default=[1, 2, 4, 8], help="ZAVEDO_JOBS values to run")
     parser.add_argument("--baseline", help="another zavedo build (an earlier commit) to run in the same rounds")
     options = parser.parse_args()
     if options.pairs < 5:
@@ -35,39 +44,62 @@ def main():
                                   "--shaders", options.shaders, "--dirs", options.dirs)
     cwd = benchlib.fresh_directory(os.path.join(options.work, "run"))
     env = benchlib.environment(corpus.search_path)
+    env_of = {jobs: benchlib.environment(corpus.search_path, jobs) for jobs in options.jobs}
     zavedo = [zavedo_path] + corpus.arguments
     stdout_copy = os.path.join(options.work, "zavedo.stdout")
 
-    benchlib.run(zavedo, cwd, env, stdout_copy)
+    benchlib.run(zavedo, cwd, env_of[options.jobs[0]], stdout_copy)
     floor = [floor_path, benchlib.output_counts(cwd, stdout_copy)] + corpus.arguments
     benchlib.run(floor, cwd, env)
+    for jobs in options.jobs[1:]:
+        benchlib.run(zavedo, cwd, env_of[jobs])
 
     baseline = [os.path.abspath(options.baseline)] + corpus.arguments if options.baseline else None
     if baseline:
         benchlib.run(baseline, cwd, env)
-    pairs, baseline_runs = [], []
+    floors, runs, baseline_runs = [], {jobs: [] for jobs in options.jobs}, []
     for _ in range(options.pairs):
-        pairs.append((benchlib.run(zavedo, cwd, env), benchlib.run(floor, cwd, env)))
+        floors.append(benchlib.run(floor, cwd, env))
+        for jobs in options.jobs:
+            runs[jobs].append(benchlib.run(zavedo, cwd, env_of[jobs]))
         if baseline:
             baseline_runs.append(benchlib.run(baseline, cwd, env))
 
-    wall_ratio = benchlib.median([z.wall / f.wall for z, f in pairs])
-    cpu_ratio = benchlib.median([z.cpu / f.cpu for z, f in pairs])
-    print("end to end: %d shaders over %d directories, %d pairs" % (options.shaders, options.dirs, options.pairs))
-    print("  wall time  zavedo / floor  %.2fx   (medians %.1f ms / %.1f ms)" % (
-        wall_ratio, 1e3 * benchlib.median([z.wall for z, _ in pairs]), 1e3 * benchlib.median([f.wall for _, f in pairs])))
-    print("  CPU time   zavedo / floor  %.2fx   (medians %.1f ms / %.1f ms)" % (
-        cpu_ratio, 1e3 * benchlib.median([z.cpu for z, _ in pairs]), 1e3 * benchlib.median([f.cpu for _, f in pairs])))
-    print("  peak RSS   zavedo %.1f MiB, floor %.1f MiB" % (
-        benchlib.mib(max(z.peak_kib for z, _ in pairs)), benchlib.mib(max(f.peak_kib for _, f in pairs))))
+    def ratio(samples, bases, field):
+        return benchlib.median([getattr(s, field) / getattr(b, field) for s, b in zip(samples, bases)])
+
+    ms = lambda samples, field: 1e3 * benchlib.median([getattr(s, field) for s in samples])
+    print("end to end: %d shaders over %d directories, %d rounds" % (options.shaders, options.dirs, options.pairs))
+    print("  floor (one thread): wall %.1f ms, CPU %.1f ms, peak RSS %.1f MiB" % (
+        ms(floors, "wall"), ms(floors, "cpu"), benchlib.mib(max(f.peak_kib for f in floors))))
+    print("  %-8s %12s %12s %14s %11s %11s %10s" % ("threads", "wall/floor", "CPU/floor", "CPU/serial",
+                                                    "wall", "CPU", "peak RSS"))
+    serial = runs.get(1)
+    for jobs in options.jobs:
+        samples = runs[jobs]
+        print("  %-8d %11.2fx %11.2fx %13s %8.1f ms %8.1f ms %6.1f MiB" % (
+            jobs, ratio(samples, floors, "wall"), ratio(samples, floors, "cpu"),
+            "%.2fx" % ratio(samples, serial, "cpu") if serial else "-",
+            ms(samples, "wall"), ms(samples, "cpu"), benchlib.mib(max(s.peak_kib for s in samples))))
     if baseline:
-        print("  baseline / floor  wall %.2fx, CPU %.2fx; baseline / zavedo wall %.2fx, CPU %.2fx; baseline peak RSS %.1f MiB" % (
-            benchlib.median([b.wall / f.wall for b, (_, f) in zip(baseline_runs, pairs)]),
-            benchlib.median([b.cpu / f.cpu for b, (_, f) in zip(baseline_runs, pairs)]),
-            benchlib.median([b.wall / z.wall for b, (z, _) in zip(baseline_runs, pairs)]),
-            benchlib.median([b.cpu / z.cpu for b, (z, _) in zip(baseline_runs, pairs)]),
+        print("  baseline / floor  wall %.2fx, CPU %.2fx; baseline peak RSS %.1f MiB" % (
+            ratio(baseline_runs, floors, "wall"), ratio(baseline_runs, floors, "cpu"),
             benchlib.mib(max(b.peak_kib for b in baseline_runs))))
-    print("  goal: both ratios at most 1.30: %s" % ("met" if max(wall_ratio, cpu_ratio) <= 1.3 else "NOT met"))
+        if serial:
+            print("  baseline / serial zavedo  wall %.2fx, CPU %.2fx" % (
+                ratio(baseline_runs, serial, "wall"), ratio(baseline_runs, serial, "cpu")))
+    if serial:
+        worst = max(ratio(serial, floors, "wall"), ratio(serial, floors, "cpu"))
+        print("  goal: serial at most %.2fx the floor, wall and CPU: %s" % (
+            SERIAL_GOAL, "met" if worst <= SERIAL_GOAL else "NOT met"))
+    if 8 in runs:
+        wall = ratio(runs[8], floors, "wall")
+        print("  goal: 8 threads at most %.2fx the floor's wall: %s (%.2fx)" % (
+            THREADED_WALL_GOAL, "met" if wall <= THREADED_WALL_GOAL else "NOT met", wall))
+        if serial:
+            cpu = ratio(runs[8], serial, "cpu")
+            print("  goal: 8 threads at most %.2fx the serial CPU: %s (%.2fx)" % (
+                THREADED_CPU_GOAL, "met" if cpu <= THREADED_CPU_GOAL else "NOT met", cpu))
     return 0
 
 

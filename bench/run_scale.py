@@ -15,7 +15,9 @@ Every configuration of a series runs once per round, interleaved, for
 wall time.  Growth is the cost at the largest size divided by the cost at the
 smallest (goal: at most 1.1).  Peak resident memory is the largest of the
 rounds; zavedo's must not grow with the number of shaders (within 1 MiB from
-500 to 50,000) nor with the size of a code section.
+500 to 50,000) nor with the size of a code section.  zavedo runs with its
+default thread count, or with --jobs threads (ZAVEDO_JOBS; 1 is the serial
+path).
 """
 
 import argparse
@@ -23,6 +25,9 @@ import os
 import sys
 
 import benchlib
+
+# ZAVEDO_JOBS of every zavedo run; None leaves it unset.
+JOBS = None
 
 
 class Config:
@@ -38,7 +43,7 @@ class Config:
 def prepare(config, zavedo, floor):
     """A warm-up run of zavedo that also gives the floor its output sizes."""
     benchlib.fresh_directory(config.cwd)
-    env = benchlib.environment(config.search_path)
+    env = benchlib.environment(config.search_path, JOBS)
     stdout_copy = os.path.join(config.cwd, "zavedo.stdout")
     benchlib.run([zavedo] + config.arguments, config.cwd, env, stdout_copy)
     config.floor_command = [floor, benchlib.output_counts(config.cwd, stdout_copy)] + config.arguments
@@ -48,7 +53,7 @@ def prepare(config, zavedo, floor):
 def measure_rounds(configs, zavedo, rounds):
     for _ in range(rounds):
         for config in configs:
-            env = benchlib.environment(config.search_path)
+            env = benchlib.environment(config.search_path, JOBS)
             config.zavedo.append(benchlib.run([zavedo] + config.arguments, config.cwd, env))
             config.floor.append(benchlib.run(config.floor_command, config.cwd, env))
 
@@ -96,7 +101,10 @@ def main():
                         choices=["shaders", "code", "directories"])
     parser.add_argument("--small", action="store_true",
                         help="a quick smoke run: sizes divided by ten, the largest code section 20 MiB")
+    parser.add_argument("--jobs", type=int, help="ZAVEDO_JOBS for zavedo (default: unset, its default thread count)")
     options = parser.parse_args()
+    global JOBS
+    JOBS = options.jobs
     if options.rounds < 5 and not options.small:
         sys.exit("at least 5 rounds")
     zavedo, floor = benchlib.take_program_options(options)
@@ -152,7 +160,7 @@ def main():
 
 def prepare_in_place(config, zavedo, floor):
     """prepare() for a run inside the shader directory itself, which is kept."""
-    env = benchlib.environment(config.search_path)
+    env = benchlib.environment(config.search_path, JOBS)
     stdout_copy = os.path.join(config.cwd, "zavedo.stdout")
     benchlib.run([zavedo] + config.arguments, config.cwd, env, stdout_copy)
     config.floor_command = [floor, benchlib.output_counts(config.cwd, stdout_copy)] + config.arguments

@@ -77,6 +77,7 @@ def main():
     parser.add_argument("--work", default="/tmp/zavedo-bench/same-output")
     parser.add_argument("--mutants", type=int, default=3000)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--jobs", type=int, help="ZAVEDO_JOBS for both (default: unset, the default thread count)")
     options = parser.parse_args()
 
     corpus = benchlib.make_corpus(os.path.join(options.work, "corpus"), "--shaders", 500, "--dirs", 4)
@@ -88,7 +89,7 @@ def main():
 
     failures = 0
     for title, arguments, search_path in runs:
-        env = benchlib.environment(search_path)
+        env = benchlib.environment(search_path, options.jobs)
         results = []
         for program in (options.reference, options.candidate):
             cwd = benchlib.fresh_directory(os.path.join(options.work, "run-" + str(len(results))))

@@ -1,5 +1,8 @@
 # Warnings and sanitizers for every target of the project, applied PRIVATE so that
 # consumers of the libraries never inherit them.
+if(ZAVEDO_SANITIZE AND ZAVEDO_TSAN)
+  message(FATAL_ERROR "ZAVEDO_SANITIZE and ZAVEDO_TSAN cannot be combined: build them in two build directories")
+endif()
 function(zavedo_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(ZAVEDO_WERROR)
@@ -8,5 +11,9 @@ function(zavedo_target_options target)
   if(ZAVEDO_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(ZAVEDO_TSAN)
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
 endfunction()

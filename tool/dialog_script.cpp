@@ -1,10 +1,57 @@
 #include "tool/dialog_script.h"
 
-#include <string_view>
-
-#include "parvex/parvex.h"
+#include <string>
 
 namespace {
+
+const char* type_word(int type) {
+  const char* word = slc_type_name(type);
+  return word != nullptr ? word : "unknown";
+}
+
+// The fixed middle of a parm block for each argument type: the end of the
+// label line, with the type's display word, and the type and size lines
+// (none for a type without a Houdini counterpart).  Made once from the
+// reader's words, so that a parm block is put together from pieces of known
+// length.
+class ParmMiddles {
+ public:
+  ParmMiddles() {
+    for (int type = 0; type < type_count; ++type) texts_[type] = middle_of(type);
+  }
+
+  std::string_view operator[](int type) const { return texts_[type >= 0 && type < type_count ? type : 0]; }
+
+ private:
+  static constexpr int type_count = ARG_TYPE_MATRIX + 1;
+
+  static std::string middle_of(int type) {
+    const std::string label_end = std::string(" (") + type_word(type) + ")\"\n";
+    switch (type) {
+      case ARG_TYPE_POINT:
+      case ARG_TYPE_VECTOR:
+      case ARG_TYPE_NORMAL:
+        return label_end + "\t\ttype    float\n\t\tsize    3\n";
+      case ARG_TYPE_COLOR:
+        return label_end + "\t\ttype    color\n\t\tsize    3\n";
+      case ARG_TYPE_FLOAT:
+        return label_end + "\t\ttype    " + type_word(type) + "\n";
+      case ARG_TYPE_STRING:
+        return label_end + "\t\ttype    file\n";
+      case ARG_TYPE_MATRIX:
+        return label_end + "\t\ttype    float\n\t\tsize    16\n";
+      default:
+        return label_end;
+    }
+  }
+
+  std::string texts_[type_count];
+};
+
+const ParmMiddles& parm_middles() {
+  static const ParmMiddles middles;
+  return middles;
+}
 
 // "\t\tdefault { ", the first `count` values and " }\n".  The values are
 // separated by one blank, or, with `blank_after_each`, each is followed by
@@ -18,26 +65,6 @@ void put_default_line(ScriptOutput& script, const float* values, int count, bool
     for (int i = 1; i < count; ++i) script << " " << values[i];
   }
   script << " }\n";
-}
-
-ScriptOutput* output_for_kind(ArgType kind, const DialogOutputs& outputs) {
-  switch (kind) {
-    case ARG_TYPE_SURFACE:
-      return outputs.surface;
-    case ARG_TYPE_LIGHT:
-      return outputs.light;
-    case ARG_TYPE_DISPLACEMENT:
-      return outputs.displacement;
-    case ARG_TYPE_VOLUME:
-      return outputs.volume;
-    default:
-      return nullptr;
-  }
-}
-
-const char* type_word(int type) {
-  const char* word = slc_type_name(type);
-  return word != nullptr ? word : "unknown";
 }
 
 void put_header(ScriptOutput& script, std::string_view shader_name) {
@@ -54,30 +81,24 @@ void put_header(ScriptOutput& script, std::string_view shader_name) {
          << "\trman\n\n";
 }
 
-// The type, size and default lines; a type without a Houdini counterpart gets none.
-void put_value_lines(ScriptOutput& script, const SHADER_ARG& arg) {
+// The default line; a type without a Houdini counterpart gets none.
+void put_default(ScriptOutput& script, const SHADER_ARG& arg) {
   switch (arg.arg_type) {
     case ARG_TYPE_POINT:
     case ARG_TYPE_VECTOR:
     case ARG_TYPE_NORMAL:
-      script << "\t\ttype    float\n\t\tsize    3\n";
-      put_default_line(script, arg.values, 3, false);
-      break;
     case ARG_TYPE_COLOR:
-      script << "\t\ttype    color\n\t\tsize    3\n";
       put_default_line(script, arg.values, 3, false);
       break;
     case ARG_TYPE_FLOAT:
-      script << "\t\ttype    " << type_word(arg.arg_type) << "\n";
       put_default_line(script, arg.values, 1, false);
       break;
     case ARG_TYPE_STRING: {
       const char* text = static_cast<const char*>(arg.default_value);
-      script << "\t\ttype    file\n\t\tdefault { \"" << (text != nullptr ? text : "") << "\" }\n";
+      script << "\t\tdefault { \"" << (text != nullptr ? text : "") << "\" }\n";
       break;
     }
     case ARG_TYPE_MATRIX:
-      script << "\t\ttype    float\n\t\tsize    16\n";
       put_default_line(script, arg.values, 16, true);
       break;
     default:
@@ -85,26 +106,50 @@ void put_value_lines(ScriptOutput& script, const SHADER_ARG& arg) {
   }
 }
 
-void put_parm(ScriptOutput& script, const SHADER_ARG& arg) {
+void put_parm(ScriptOutput& script, const SHADER_ARG& arg, const ParmMiddles& middles) {
   const std::string_view name = arg.arg_name;
-  script << "\tparm {\n\t\tname    " << name << "\n\t\toption  " << name << "\n\t\tlabel   \"" << name << " ("
-         << type_word(arg.arg_type) << ")\"\n";
-  put_value_lines(script, arg);
+  script << "\tparm {\n\t\tname    " << name << "\n\t\toption  " << name << "\n\t\tlabel   \"" << name
+         << middles[arg.arg_type];
+  put_default(script, arg);
   script << "\t}\n";
 }
 
 }  // namespace
 
+ScriptOutput* output_for_kind(ArgType kind, const DialogOutputs& outputs) {
+  switch (kind) {
+    case ARG_TYPE_SURFACE:
+      return outputs.surface;
+    case ARG_TYPE_LIGHT:
+      return outputs.light;
+    case ARG_TYPE_DISPLACEMENT:
+      return outputs.displacement;
+    case ARG_TYPE_VOLUME:
+      return outputs.volume;
+    default:
+      return nullptr;
+  }
+}
+
+void print_progress_line(const char* shader_name, ArgType kind) {
+  std::printf("Processing shader = %s (%s)\n", shader_name, type_word(kind));
+}
+
+void put_dialog_script(ScriptOutput& script, std::string_view shader_name, const slc_reader* reader) {
+  const ParmMiddles& middles = parm_middles();
+  put_header(script, shader_name);
+  const int count = slc_reader_arg_count(reader);
+  for (int position = 1; position <= count; ++position) {
+    put_parm(script, *slc_reader_arg_by_index(reader, position), middles);
+  }
+  script << "}\n";
+}
+
 void write_dialog_script(const char* shader_name, const DialogOutputs& outputs) {
   const bool loaded = slc_load_shader(shader_name) == 0;
-  std::printf("Processing shader = %s (%s)\n", shader_name, type_word(loaded ? slc_shader_type() : ARG_TYPE_UNKNOWN));
-  ScriptOutput* out = loaded ? output_for_kind(slc_shader_type(), outputs) : nullptr;
-  if (out != nullptr) {
-    ScriptOutput& script = *out;
-    put_header(script, shader_name);
-    const int count = slc_arg_count();
-    for (int position = 1; position <= count; ++position) put_parm(script, *slc_arg_by_index(position));
-    script << "}\n";
-  }
+  const ArgType kind = loaded ? slc_shader_type() : ARG_TYPE_UNKNOWN;
+  print_progress_line(shader_name, kind);
+  ScriptOutput* out = output_for_kind(kind, outputs);
+  if (out != nullptr) put_dialog_script(*out, shader_name, slc_default_reader());
   slc_release_shader();
 }

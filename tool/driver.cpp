@@ -1,11 +1,16 @@
 #include "tool/driver.h"
 
+#include <stdio_ext.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "tool/dialog_script.h"
+#include "tool/jobs.h"
+#include "tool/read_ahead.h"
 
 namespace {
 
@@ -27,6 +32,16 @@ struct OutputSet {
     return {files[0].text.get(), files[1].text.get(), files[2].text.get(), files[3].text.get()};
   }
 };
+
+// The progress lines go to a file or a pipe in blocks as large as the
+// dialog scripts' writes, instead of the C library's 4 KiB; a terminal keeps
+// its line buffering, and so does a buffering chosen by whoever started
+// zavedo (stdbuf sets it before main).
+void buffer_standard_output() {
+  static char buffer[1 << 16];
+  if (isatty(STDOUT_FILENO) || __fbufsize(stdout) != 0 || __flbf(stdout) != 0) return;
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+}
 
 void report_open_failure(const char* name) {
   std::fprintf(stderr, "zavedo: cannot create %s: %s\n", name, std::strerror(errno));
@@ -91,8 +106,14 @@ void write_banners(OutputSet& outputs, std::time_t start) {
   }
 }
 
-void walk_arguments(int argc, char** argv, OutputSet& outputs) {
+void walk_arguments(int argc, char** argv, OutputSet& outputs, int jobs) {
   const DialogOutputs by_kind = outputs.by_kind();
+  if (jobs > 1) {
+    int count = 0;
+    while (1 + count < argc && has_slc_suffix(argv[1 + count])) ++count;
+    write_dialog_scripts_ahead(argv + 1, count, by_kind, jobs, [&outputs] { note_write_errors(outputs); });
+    return;
+  }
   for (int i = 1; i < argc && has_slc_suffix(argv[i]); ++i) {
     const std::string shader_name(argv[i], std::strlen(argv[i]) - 4);
     write_dialog_script(shader_name.c_str(), by_kind);
@@ -135,12 +156,14 @@ std::string format_banner_time(std::time_t when) {
 }
 
 int run_zavedo(int argc, char** argv) {
+  buffer_standard_output();
+  const int jobs = jobs_of_this_run();
   OutputSet outputs;
   if (!open_all(outputs)) return 1;
   const std::time_t start = std::time(nullptr);
   write_banners(outputs, start);
   note_write_errors(outputs);
-  walk_arguments(argc, argv, outputs);
+  walk_arguments(argc, argv, outputs, jobs);
   close_all(outputs);
   return report_write_errors(outputs) ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // The text bound for one dialog-script file, gathered in a buffer of its own
-// and handed to the file in large writes.
+// and handed to the file in large writes; or the text of one dialog script
+// kept in memory until it is its turn to be written.
 #ifndef ZAVEDO_SCRIPT_OUTPUT_H
 #define ZAVEDO_SCRIPT_OUTPUT_H
 
@@ -19,9 +20,14 @@
 // instead of splitting each write (a write of a few bytes less than 64 KiB
 // costs it far more than one of exactly 64 KiB).  Write errors stay on the
 // stream (std::ferror), as they would with its own buffer.
+//
+// Without a file the buffer grows instead, and the text stays in it until
+// clear(): that is how a dialog script is written ahead of its turn.
 class ScriptOutput {
  public:
   explicit ScriptOutput(std::FILE* file);
+  // An output in memory.
+  ScriptOutput();
   ScriptOutput(const ScriptOutput&) = delete;
   ScriptOutput& operator=(const ScriptOutput&) = delete;
 
@@ -48,24 +54,33 @@ class ScriptOutput {
     return *this;
   }
 
-  // Hands the text gathered so far to the file.
+  // Hands the text gathered so far to the file; nothing for an output in memory.
   void flush();
+
+  // The text of an output in memory.
+  std::string_view text() const { return {buffer_.get(), static_cast<std::size_t>(next_ - buffer_.get())}; }
+  // Empties an output in memory; a buffer that grew past the usual size is given back.
+  void clear();
 
  private:
   static constexpr std::size_t buffer_size = 1 << 16;  // the size of a large write
 
-  std::size_t room() const { return static_cast<std::size_t>(buffer_.get() + buffer_size - next_); }
+  std::size_t room() const { return static_cast<std::size_t>(buffer_.get() + capacity_ - next_); }
 
   void append(const char* text, std::size_t length) {
     if (length > room()) return append_across(text, length);
     std::memcpy(next_, text, length);
     next_ += length;
   }
-  // Fills the buffer to its end, hands it over and goes on with the rest.
+  // Fills the buffer to its end, hands it over and goes on with the rest; in
+  // memory, grows the buffer instead.
   void append_across(const char* text, std::size_t length);
+  // Makes room for `length` more bytes of an output in memory.
+  void grow(std::size_t length);
 
-  std::FILE* file_;
+  std::FILE* file_;                 // where the text goes; null for an output in memory
   std::unique_ptr<char[]> buffer_;  // text not yet handed to file_
+  std::size_t capacity_;            // bytes in buffer_: buffer_size, more in memory after grow()
   char* next_;                      // end of the text in buffer_
 };
 

@@ -13,7 +13,7 @@
 #include "common/program_runner.h"
 
 // Runs zavedo with `args` in `directory`.  The environment holds only PATH,
-// LC_ALL=C, TZ=UTC and `env`.
+// LC_ALL=C, TZ=UTC, ZAVEDO_JOBS when the test has it, and `env`.
 inline ProgramRun run_zavedo_in(const std::filesystem::path& directory, const std::vector<std::string>& args,
                                 const std::map<std::string, std::string>& env = {}) {
   return run_program(ZAVEDO_BINARY, args, directory, env);

@@ -4,12 +4,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "common/scratch_dir.h"
 
 namespace {
 
 std::vector<std::string> environment_of(const std::map<std::string, std::string>& env) {
   std::map<std::string, std::string> all = {{"PATH", "/usr/bin:/bin"}, {"LC_ALL", "C"}, {"TZ", "UTC"}};
+  // The suites run once with zavedo's default thread count and once with the
+  // count their ctest registration sets.
+  if (const char* jobs = std::getenv("ZAVEDO_JOBS")) all["ZAVEDO_JOBS"] = jobs;
   for (const auto& [key, value] : env) all[key] = value;
   std::vector<std::string> entries;
   for (const auto& [key, value] : all) entries.push_back(key + "=" + value);

@@ -15,7 +15,8 @@ struct ProgramRun {
 };
 
 // Runs `program` with `args` in `directory`.  The environment holds only
-// PATH, LC_ALL=C, TZ=UTC and `env` (which may override them).
+// PATH, LC_ALL=C, TZ=UTC, ZAVEDO_JOBS when the test has it, and `env`
+// (which may override them).
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::filesystem::path& directory, const std::map<std::string, std::string>& env = {});
 

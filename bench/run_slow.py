@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""zavedo on slow storage: serial against several threads.
+
+Network storage adds a round trip to every existence test, open and read.
+This script stands for it with the slow_storage shim, preloaded into zavedo:
+every such call on a file under the corpus directory waits --delay-us
+microseconds (default 200) first.  The shaders lie in the search
+directories, the run directory is local, as in a studio where the shader
+library is on a file server.  Generates (once) a library of --shaders shaders
+over 8 directories and runs zavedo with ZAVEDO_JOBS=1 and with --jobs
+threads, interleaved, for --rounds rounds.  Prints the median wall times and
+their ratio.  Goal: 8 threads at least 6 times faster than the serial run.
+"""
+
+import argparse
+import os
+import sys
+
+import benchlib
+
+GOAL = 6.0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--zavedo", required=True, help="the zavedo executable")
+    parser.add_argument("--measure", required=True, help="the measure launcher")
+    parser.add_argument("--shim", required=True, help="slow_storage.so")
+    parser.add_argument("--work", default="/tmp/zavedo-bench/slow", help="where the corpus and the runs go")
+    parser.add_argument("--shaders", type=int, default=1000)
+    parser.add_argument("--dirs", type=int, default=8)
+    parser.add_argument("--delay-us", type=int, default=200)
+    parser.add_argument("--jobs", type=int, default=8)
+    parser.add_argument("--rounds", type=int, default=5)
+    options = parser.parse_args()
+
+    benchlib.MEASURE = os.path.abspath(options.measure)
+    zavedo = [os.path.abspath(options.zavedo)]
+    corpus = benchlib.make_corpus(os.path.join(options.work, "corpus"),
+                                  "--shaders", options.shaders, "--dirs", options.dirs)
+    cwd = benchlib.fresh_directory(os.path.join(options.work, "run"))
+    slow = {"LD_PRELOAD": os.path.abspath(options.shim), "SLOW_STORAGE_ROOT": os.path.abspath(corpus.root),
+            "SLOW_STORAGE_DELAY_US": str(options.delay_us)}
+    serial_env = benchlib.environment(corpus.search_path, 1, slow)
+    threaded_env = benchlib.environment(corpus.search_path, options.jobs, slow)
+    command = zavedo + corpus.arguments
+
+    benchlib.run(command, cwd, threaded_env)
+    serial, threaded = [], []
+    for _ in range(options.rounds):
+        serial.append(benchlib.run(command, cwd, serial_env))
+        threaded.append(benchlib.run(command, cwd, threaded_env))
+
+    speedup = benchlib.median([s.wall / t.wall for s, t in zip(serial, threaded)])
+    print("slow storage: %d shaders over %d directories, %d us per lookup, open and read, %d rounds" % (
+        options.shaders, options.dirs, options.delay_us, options.rounds))
+    print("  serial     wall %8.1f ms, CPU %6.1f ms" % (
+        1e3 * benchlib.median([s.wall for s in serial]), 1e3 * benchlib.median([s.cpu for s in serial])))
+    print("  %d threads  wall %8.1f ms, CPU %6.1f ms" % (
+        options.jobs, 1e3 * benchlib.median([t.wall for t in threaded]),
+        1e3 * benchlib.median([t.cpu for t in threaded])))
+    print("  speed-up   %.2fx; goal at least %.1fx with 8 threads: %s" % (
+        speedup, GOAL, "met" if speedup >= GOAL else "NOT met"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,42 @@
+#include "tool/jobs.h"
+
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+TEST(ParseJobs, TakesPositiveDecimalIntegersOnly) {
+  const struct {
+    const char* text;
+    int jobs;
+  } cases[] = {
+      {"1", 1},  {"8", 8},  {"16", 16}, {"0017", 17}, {"256", 256}, {"0", 0},    {"", 0},
+      {"-2", 0}, {"+4", 0}, {" 4", 0},  {"4 ", 0},    {"4x", 0},    {"four", 0}, {"2.5", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_jobs(c.text), c.jobs) << '"' << c.text << '"';
+}
+
+TEST(ParseJobs, LargeValuesGiveTheMostThreads) {
+  EXPECT_EQ(parse_jobs("257"), max_jobs);
+  EXPECT_EQ(parse_jobs("100000"), max_jobs);
+  EXPECT_EQ(parse_jobs(std::string(400, '9').c_str()), max_jobs);
+}
+
+TEST(DefaultJobs, CountsTheCpusThisProcessMayRunOn) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &allowed)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(default_jobs(), 1);
+  ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+  EXPECT_EQ(default_jobs(), std::min(CPU_COUNT(&allowed), 16));
+}
+
+}  // namespace

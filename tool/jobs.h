@@ -1,0 +1,22 @@
+// How many threads read shaders: ZAVEDO_JOBS, else the CPUs zavedo may run on.
+#ifndef ZAVEDO_JOBS_H
+#define ZAVEDO_JOBS_H
+
+// The most threads zavedo starts, whatever ZAVEDO_JOBS says: more than any
+// machine it runs on can use, and a bound on the memory of the shaders read
+// ahead.
+constexpr int max_jobs = 256;
+
+// The value of a ZAVEDO_JOBS text, or 0 when it is not a positive decimal
+// integer (no sign, no blanks); values above max_jobs give max_jobs.
+int parse_jobs(const char* text);
+
+// The CPUs this process may run on, at least 1 and at most 16: beyond that,
+// reading ahead is held up by the one thread that writes.
+int default_jobs();
+
+// The thread count of this run, from ZAVEDO_JOBS or the default; warns on
+// standard error when ZAVEDO_JOBS is set but not a positive integer.
+int jobs_of_this_run();
+
+#endif  // ZAVEDO_JOBS_H

@@ -1,0 +1,243 @@
+// The workers take the shaders in command-line order, at most a window of
+// them ahead of the one being written, each into the window's place for it;
+// the writing thread takes them back in the same order.  One mutex guards
+// the counters and hands each place from its worker to the writer and back.
+//
+// Loading a shader module runs the module's initialisation code, and
+// unloading it its finalisation code; either may change the current
+// directory or the environment, which the workers' lookups read.  So the
+// writer holds the workers still while it loads a module, and when the
+// current directory or ZARNSHADERS or SHADERS changed, it forgets every
+// shader read ahead: the workers read them again, under the new setting, as
+// a serial run would have.
+#include "tool/read_ahead.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Shaders in the window for each worker: enough that a worker always finds
+// one to read while the writer waits for a slow one.
+constexpr std::size_t window_per_worker = 4;
+
+std::string shader_name_of(const char* argument) { return {argument, std::strlen(argument) - 4}; }
+
+// One shader of the window: what its worker made of it, kept until its turn.
+struct Reading {
+  std::string name;                 // the argument without ".slc"
+  bool ready = false;               // the worker is done with it
+  bool module = false;              // found as a shader module, which is loaded at its turn
+  ArgType kind = ARG_TYPE_UNKNOWN;  // the kind, after a successful load
+  std::string messages;             // the reader's messages, as it would have printed them
+  ScriptOutput script;              // the dialog script, for a kind that has an output
+
+  void clear() {
+    ready = false;
+    module = false;
+    messages.clear();
+    script.clear();
+  }
+};
+
+// What the lookups depend on besides the file system: the current directory
+// and the search-path variables.
+struct LookupSetting {
+  bool directory_known = false;  // "." could be examined
+  dev_t device = 0;              // the current directory's device and inode
+  ino_t inode = 0;
+  std::optional<std::string> zarnshaders;
+  std::optional<std::string> shaders;
+
+  bool operator==(const LookupSetting&) const = default;
+};
+
+std::optional<std::string> variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+LookupSetting current_lookup_setting() {
+  LookupSetting setting;
+  struct stat here;
+  setting.directory_known = stat(".", &here) == 0;
+  if (setting.directory_known) {
+    setting.device = here.st_dev;
+    setting.inode = here.st_ino;
+  }
+  setting.zarnshaders = variable("ZARNSHADERS");
+  setting.shaders = variable("SHADERS");
+  return setting;
+}
+
+class ReadAhead {
+ public:
+  ReadAhead(char* const* arguments, std::size_t count, const DialogOutputs& outputs, std::size_t threads);
+  ~ReadAhead();
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  // Writes the next shader, once it is read.
+  void write_next();
+
+ private:
+  void work(slc_reader* reader);
+  void read(slc_reader* reader, std::size_t index, Reading& reading) const;
+  void write_read(const Reading& reading) const;
+  void write_module(const Reading& reading);
+  void forget_read_ahead();
+
+  Reading& place_of(std::size_t index) { return window_[index % window_.size()]; }
+  bool can_take() const { return !paused_ && next_take_ < count_ && next_take_ < next_write_ + window_.size(); }
+
+  char* const* const arguments_;  // the shader arguments, in command-line order
+  const std::size_t count_;       // how many there are
+  const DialogOutputs& outputs_;
+  std::vector<Reading> window_;  // shader i is read into window_[i % size]
+
+  std::mutex mutex_;                      // guards what follows and hands each Reading over
+  std::condition_variable wake_workers_;  // a shader to take, the end of a pause, the end
+  std::condition_variable wake_writer_;   // the next shader is read, or every worker is still
+  std::size_t next_take_ = 0;             // the next shader a worker takes
+  std::size_t next_write_ = 0;            // the next shader to write; changed by the writer only
+  std::size_t busy_ = 0;                  // workers reading a shader now
+  bool paused_ = false;                   // the writer loads a module: take nothing
+  bool stopping_ = false;                 // the workers are to end
+
+  std::vector<slc_reader*> readers_;  // one per worker, owned here
+  std::vector<std::thread> workers_;  // empty when none could be started: write_next() reads itself
+};
+
+ReadAhead::ReadAhead(char* const* arguments, std::size_t count, const DialogOutputs& outputs, std::size_t threads)
+    : arguments_(arguments), count_(count), outputs_(outputs), window_(window_per_worker * threads) {
+  for (std::size_t i = 0; i < threads; ++i) {
+    slc_reader* reader = slc_reader_new();
+    if (reader == nullptr) break;
+    slc_reader_set_message_callback(reader, nullptr, nullptr);
+    try {
+      workers_.emplace_back(&ReadAhead::work, this, reader);
+    } catch (const std::system_error&) {
+      slc_reader_free(reader);
+      break;
+    }
+    readers_.push_back(reader);
+  }
+}
+
+ReadAhead::~ReadAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_workers_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  for (slc_reader* reader : readers_) slc_reader_free(reader);
+}
+
+void ReadAhead::work(slc_reader* reader) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_workers_.wait(lock, [this] { return stopping_ || can_take(); });
+    if (stopping_) return;
+    const std::size_t index = next_take_++;
+    ++busy_;
+    lock.unlock();
+    Reading& reading = place_of(index);
+    read(reader, index, reading);
+    lock.lock();
+    --busy_;
+    reading.ready = true;
+    if (index == next_write_ || (paused_ && busy_ == 0)) wake_writer_.notify_one();
+  }
+}
+
+// A text file is read and its dialog script written into the Reading; a
+// module is only found.
+void ReadAhead::read(slc_reader* reader, std::size_t index, Reading& reading) const {
+  reading.name = shader_name_of(arguments_[index]);
+  const int found = slc_reader_find(reader, reading.name.c_str());
+  reading.module = found == 1;
+  if (!reading.module) {
+    const bool loaded = found == 2 && slc_reader_load_found(reader) == 0;
+    reading.kind = loaded ? slc_reader_shader_type(reader) : ARG_TYPE_UNKNOWN;
+    reading.messages = slc_reader_messages(reader);
+    if (output_for_kind(reading.kind, outputs_) != nullptr) put_dialog_script(reading.script, reading.name, reader);
+  }
+  slc_reader_release(reader);
+}
+
+void ReadAhead::write_next() {
+  if (workers_.empty()) {
+    write_dialog_script(shader_name_of(arguments_[next_write_++]).c_str(), outputs_);
+    return;
+  }
+  Reading& reading = place_of(next_write_);
+  {
+    std::unique_lock lock(mutex_);
+    wake_writer_.wait(lock, [&reading] { return reading.ready; });
+  }
+  if (reading.module) {
+    write_module(reading);
+  } else {
+    write_read(reading);
+  }
+  reading.clear();
+  {
+    std::lock_guard lock(mutex_);
+    ++next_write_;
+  }
+  wake_workers_.notify_one();
+}
+
+// In the order the reader and write_dialog_script() write when loading.
+void ReadAhead::write_read(const Reading& reading) const {
+  std::fwrite(reading.messages.data(), 1, reading.messages.size(), stderr);
+  print_progress_line(reading.name.c_str(), reading.kind);
+  ScriptOutput* out = output_for_kind(reading.kind, outputs_);
+  if (out != nullptr) *out << reading.script.text();
+}
+
+void ReadAhead::write_module(const Reading& reading) {
+  {
+    std::unique_lock lock(mutex_);
+    paused_ = true;
+    wake_writer_.wait(lock, [this] { return busy_ == 0; });
+  }
+  const LookupSetting before = current_lookup_setting();
+  write_dialog_script(reading.name.c_str(), outputs_);
+  const bool changed = current_lookup_setting() != before;
+  {
+    std::lock_guard lock(mutex_);
+    if (changed) forget_read_ahead();
+    paused_ = false;
+  }
+  wake_workers_.notify_all();
+}
+
+// With the workers still: every shader after the one being written is to be read again.
+void ReadAhead::forget_read_ahead() {
+  for (std::size_t index = next_write_ + 1; index < next_take_; ++index) place_of(index).clear();
+  next_take_ = next_write_ + 1;
+}
+
+}  // namespace
+
+void write_dialog_scripts_ahead(char* const* arguments, std::size_t count, const DialogOutputs& outputs, int threads,
+                                const std::function<void()>& after_each) {
+  if (count == 0) return;
+  ReadAhead ahead(arguments, count, outputs, std::min(static_cast<std::size_t>(threads), count));
+  for (std::size_t i = 0; i < count; ++i) {
+    ahead.write_next();
+    after_each();
+  }
+}
