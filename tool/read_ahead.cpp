@@ -1,15 +1,17 @@
-// The workers take the shaders in command-line order, at most a window of
-// them ahead of the one being written, each into the window's place for it;
-// the writing thread takes them back in the same order.  One mutex guards
-// the counters and hands each place from its worker to the writer and back.
+// The shaders are taken in command-line order, at most a window of them
+// ahead of the one being written, each read into the window's place for it;
+// the writing thread writes them in the same order.  The writer reads too:
+// when the next shader to write is not read yet, it takes the next one no
+// one has taken instead of waiting, so that it sleeps only when every
+// shader of the window is being read.  One mutex guards the counters and
+// hands each place from its reader to the writer and back.
 //
 // Loading a shader module runs the module's initialisation code, and
 // unloading it its finalisation code; either may change the current
-// directory or the environment, which the workers' lookups read.  So the
-// writer holds the workers still while it loads a module, and when the
-// current directory or ZARNSHADERS or SHADERS changed, it forgets every
-// shader read ahead: the workers read them again, under the new setting, as
-// a serial run would have.
+// directory or the environment, which the lookups read.  So the writer holds
+// the workers still while it loads a module, and when the current directory
+// or ZARNSHADERS or SHADERS changed, it forgets every shader read ahead: they
+// are read again, under the new setting, as a serial run would have.
 #include "tool/read_ahead.h"
 
 #include <sys/stat.h>
@@ -18,6 +20,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,16 +30,16 @@
 
 namespace {
 
-// Shaders in the window for each worker: enough that a worker always finds
-// one to read while the writer waits for a slow one.
-constexpr std::size_t window_per_worker = 4;
+// Shaders in the window for each reading thread: enough that a worker
+// always finds one to read while the writer waits for a slow one.
+constexpr std::size_t window_per_thread = 4;
 
 std::string shader_name_of(const char* argument) { return {argument, std::strlen(argument) - 4}; }
 
-// One shader of the window: what its worker made of it, kept until its turn.
+// One shader of the window: what its reader made of it, kept until its turn.
 struct Reading {
   std::string name;                 // the argument without ".slc"
-  bool ready = false;               // the worker is done with it
+  bool ready = false;               // read, waiting for its turn
   bool module = false;              // found as a shader module, which is loaded at its turn
   ArgType kind = ARG_TYPE_UNKNOWN;  // the kind, after a successful load
   std::string messages;             // the reader's messages, as it would have printed them
@@ -48,6 +51,22 @@ struct Reading {
     messages.clear();
     script.clear();
   }
+};
+
+// What one thread reads with.  The dialog script is put together in the
+// thread's own buffer, which stays in its cache, and copied into the window
+// in one go: put together piece by piece in the window's place, whose memory
+// another thread read last, it cost a cache miss every few pieces.
+struct OwnReader {
+  OwnReader() : reader(slc_reader_new()) {
+    if (reader != nullptr) slc_reader_set_message_callback(reader, nullptr, nullptr);
+  }
+  ~OwnReader() { slc_reader_free(reader); }
+  OwnReader(const OwnReader&) = delete;
+  OwnReader& operator=(const OwnReader&) = delete;
+
+  slc_reader* const reader;  // keeps its messages instead of printing them; null when out of memory
+  ScriptOutput script;       // the dialog script being put together
 };
 
 // What the lookups depend on besides the file system: the current directory
@@ -82,6 +101,7 @@ LookupSetting current_lookup_setting() {
 
 class ReadAhead {
  public:
+  // Starts `threads` - 1 workers; the writer is the last reading thread.
   ReadAhead(char* const* arguments, std::size_t count, const DialogOutputs& outputs, std::size_t threads);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
@@ -91,8 +111,9 @@ class ReadAhead {
   void write_next();
 
  private:
-  void work(slc_reader* reader);
-  void read(slc_reader* reader, std::size_t index, Reading& reading) const;
+  void work(OwnReader& own);
+  void wait_for_turn(std::unique_lock<std::mutex>& lock, const Reading& next);
+  void read(OwnReader& own, std::size_t index, Reading& reading) const;
   void write_read(const Reading& reading) const;
   void write_module(const Reading& reading);
   void forget_read_ahead();
@@ -104,33 +125,33 @@ class ReadAhead {
   const std::size_t count_;       // how many there are
   const DialogOutputs& outputs_;
   std::vector<Reading> window_;  // shader i is read into window_[i % size]
+  OwnReader own_;                // the writer's; without a reader, it writes serially
 
   std::mutex mutex_;                      // guards what follows and hands each Reading over
-  std::condition_variable wake_workers_;  // a shader to take, the end of a pause, the end
-  std::condition_variable wake_writer_;   // the next shader is read, or every worker is still
-  std::size_t next_take_ = 0;             // the next shader a worker takes
+  std::condition_variable wake_workers_;  // shaders to take, the end of a pause, the end
+  std::condition_variable wake_writer_;   // its next shader is read, or every worker is still
+  std::size_t next_take_ = 0;             // the next shader to be taken
   std::size_t next_write_ = 0;            // the next shader to write; changed by the writer only
   std::size_t busy_ = 0;                  // workers reading a shader now
+  std::size_t idle_ = 0;                  // workers waiting for a shader to take
   bool paused_ = false;                   // the writer loads a module: take nothing
   bool stopping_ = false;                 // the workers are to end
 
-  std::vector<slc_reader*> readers_;  // one per worker, owned here
-  std::vector<std::thread> workers_;  // empty when none could be started: write_next() reads itself
+  std::vector<std::unique_ptr<OwnReader>> readers_;  // the workers'
+  std::vector<std::thread> workers_;
 };
 
 ReadAhead::ReadAhead(char* const* arguments, std::size_t count, const DialogOutputs& outputs, std::size_t threads)
-    : arguments_(arguments), count_(count), outputs_(outputs), window_(window_per_worker * threads) {
-  for (std::size_t i = 0; i < threads; ++i) {
-    slc_reader* reader = slc_reader_new();
-    if (reader == nullptr) break;
-    slc_reader_set_message_callback(reader, nullptr, nullptr);
+    : arguments_(arguments), count_(count), outputs_(outputs), window_(window_per_thread * threads) {
+  for (std::size_t i = 1; i < threads && own_.reader != nullptr; ++i) {
+    auto own = std::make_unique<OwnReader>();
+    if (own->reader == nullptr) break;
     try {
-      workers_.emplace_back(&ReadAhead::work, this, reader);
+      workers_.emplace_back(&ReadAhead::work, this, std::ref(*own));
     } catch (const std::system_error&) {
-      slc_reader_free(reader);
       break;
     }
-    readers_.push_back(reader);
+    readers_.push_back(std::move(own));
   }
 }
 
@@ -141,19 +162,20 @@ ReadAhead::~ReadAhead() {
   }
   wake_workers_.notify_all();
   for (std::thread& worker : workers_) worker.join();
-  for (slc_reader* reader : readers_) slc_reader_free(reader);
 }
 
-void ReadAhead::work(slc_reader* reader) {
+void ReadAhead::work(OwnReader& own) {
   std::unique_lock lock(mutex_);
   for (;;) {
+    ++idle_;
     wake_workers_.wait(lock, [this] { return stopping_ || can_take(); });
+    --idle_;
     if (stopping_) return;
     const std::size_t index = next_take_++;
     ++busy_;
     lock.unlock();
     Reading& reading = place_of(index);
-    read(reader, index, reading);
+    read(own, index, reading);
     lock.lock();
     --busy_;
     reading.ready = true;
@@ -163,7 +185,8 @@ void ReadAhead::work(slc_reader* reader) {
 
 // A text file is read and its dialog script written into the Reading; a
 // module is only found.
-void ReadAhead::read(slc_reader* reader, std::size_t index, Reading& reading) const {
+void ReadAhead::read(OwnReader& own, std::size_t index, Reading& reading) const {
+  slc_reader* reader = own.reader;
   reading.name = shader_name_of(arguments_[index]);
   const int found = slc_reader_find(reader, reading.name.c_str());
   reading.module = found == 1;
@@ -171,20 +194,41 @@ void ReadAhead::read(slc_reader* reader, std::size_t index, Reading& reading) co
     const bool loaded = found == 2 && slc_reader_load_found(reader) == 0;
     reading.kind = loaded ? slc_reader_shader_type(reader) : ARG_TYPE_UNKNOWN;
     reading.messages = slc_reader_messages(reader);
-    if (output_for_kind(reading.kind, outputs_) != nullptr) put_dialog_script(reading.script, reading.name, reader);
+    if (output_for_kind(reading.kind, outputs_) != nullptr) {
+      put_dialog_script(own.script, reading.name, reader);
+      reading.script << own.script.text();
+      own.script.clear();
+    }
   }
   slc_reader_release(reader);
 }
 
+// Reads the shaders no one has taken yet while `next` is not ready, and
+// sleeps only when there are none.
+void ReadAhead::wait_for_turn(std::unique_lock<std::mutex>& lock, const Reading& next) {
+  while (!next.ready) {
+    if (!can_take()) {
+      wake_writer_.wait(lock);
+      continue;
+    }
+    const std::size_t index = next_take_++;
+    lock.unlock();
+    Reading& reading = place_of(index);
+    read(own_, index, reading);
+    lock.lock();
+    reading.ready = true;
+  }
+}
+
 void ReadAhead::write_next() {
-  if (workers_.empty()) {
+  if (own_.reader == nullptr) {
     write_dialog_script(shader_name_of(arguments_[next_write_++]).c_str(), outputs_);
     return;
   }
   Reading& reading = place_of(next_write_);
   {
     std::unique_lock lock(mutex_);
-    wake_writer_.wait(lock, [&reading] { return reading.ready; });
+    wait_for_turn(lock, reading);
   }
   if (reading.module) {
     write_module(reading);
@@ -192,11 +236,11 @@ void ReadAhead::write_next() {
     write_read(reading);
   }
   reading.clear();
-  {
-    std::lock_guard lock(mutex_);
-    ++next_write_;
-  }
-  wake_workers_.notify_one();
+  std::lock_guard lock(mutex_);
+  ++next_write_;
+  // Idle workers are woken once half the window is free, not for every
+  // place: each wake-up costs more than reading a small shader.
+  if (idle_ > 0 && next_take_ < count_ && next_take_ - next_write_ <= window_.size() / 2) wake_workers_.notify_all();
 }
 
 // In the order the reader and write_dialog_script() write when loading.
