@@ -25,4 +25,3 @@ def main(header, library):
 
 if __name__ == "__main__":
     sys.exit(main(sys.argv[1], sys.argv[2]))
-
