@@ -84,7 +84,8 @@ TEST(Matrix4, ElementWiseArithmetic) {
   EXPECT_EQ(c, a + b);
   c -= b;
   EXPECT_EQ(c, a);
-  c -= c;
+  const Matrix4& same = c;  // the operand aliases the result
+  c -= same;
   EXPECT_EQ(c, Matrix4(0.0f));
 }
 
@@ -212,7 +213,7 @@ TEST(Rotation, AngleIsReducedByWholeTurns) {
 
 TEST(Matrix4, StreamOutput) {
   EXPECT_EQ(printed(identity), "[ 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 ]");
-  EXPECT_EQ(printed(Matrix4(0.5f, -2, 1e-7f, 123456789, 1.0f / 3, 100000, 1e6f, -0.0f, 0, 0, 0, 0, 0, 0, 0, 7)),
+  EXPECT_EQ(printed(Matrix4(0.5f, -2, 1e-7f, 123456792.0f, 1.0f / 3, 100000, 1e6f, -0.0f, 0, 0, 0, 0, 0, 0, 0, 7)),
             "[ 0.5 -2 1e-07 1.23457e+08 0.333333 100000 1e+06 -0 0 0 0 0 0 0 0 7 ]");
 
   std::ostringstream out;
