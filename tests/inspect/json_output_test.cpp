@@ -147,8 +147,9 @@ void expect_argument(const json& value, const SHADER_ARG& arg) {
   expect_default(member(value, "default"), arg);
 }
 
-// Loads `request` in this process, exactly as parvex does, and compares the
-// report with what the queries give.
+// Loads `request` in this process through the process-wide interface, which
+// prints its messages on standard error, and compares the report with what
+// the queries give.
 void expect_report_of_reader(const json& report, const std::string& request) {
   SCOPED_TRACE("shader " + request);
   ASSERT_TRUE(report.is_object()) << report;
@@ -160,6 +161,9 @@ void expect_report_of_reader(const json& report, const std::string& request) {
   expect_text(member(report, "request"), request.c_str(), "request");
   ASSERT_TRUE(member(report, "loaded").is_boolean());
   EXPECT_EQ(member(report, "loaded").get<bool>(), loaded);
+  const SlcReason reason = slc_reader_reason(slc_default_reader());
+  EXPECT_EQ(reason == SLC_REASON_NONE, loaded);
+  expect_text(member(report, "reason"), slc_reason_name(reason), "reason");
   const char* found = slc_found_path();
   expect_text(member(report, "file"), found, "file");
   const char* form = found == nullptr ? nullptr : ends_with(found, ".intelnt.slc") ? "module" : "text";
@@ -252,17 +256,30 @@ TEST_F(JsonOutput, TextsAreEscapedAsJsonStrings) {
   EXPECT_NE(zero.out.find(R"("has_default":true,"default":-0})"), std::string::npos) << zero.out;
 }
 
-TEST_F(JsonOutput, FailedLoadsReportNothingButTheirFileAndMessages) {
+TEST_F(JsonOutput, FailedLoadsReportNothingButTheirReasonFileAndMessages) {
   write_file("newer.slc", "version ZARN 2.6.0b\nsurface s\n");
-  const ProgramRun run = run_program(PARVEX_BINARY, {"--json", "nosuch", "newer"}, dir.path());
+  write_file("empty.slc", "");
+  fs::create_directory("dir.slc");
+  const ProgramRun run = run_program(PARVEX_BINARY, {"--json", "nosuch", "newer", "empty", "dir"}, dir.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(
-      run.out,
-      "{\"request\":\"nosuch\",\"loaded\":false,\"file\":null,\"form\":null,\"kind\":null,\"name\":null,"
-      "\"argument_count\":0,\"arguments\":[],\"messages\":\"\"}\n"
-      "{\"request\":\"newer\",\"loaded\":false,\"file\":\"./newer.slc\",\"form\":\"text\",\"kind\":null,\"name\":null,"
-      "\"argument_count\":0,\"arguments\":[],\"messages\":\"Shader \\\"./newer.slc\\\" was compiled by a more recent "
-      "ZARN\\n\\tYou can only render this shader with ZARN 2.6.0 or newer\"}\n");
+  const std::string nothing_loaded = R"("kind":null,"name":null,"argument_count":0,"arguments":[],)";
+  EXPECT_EQ(run.out,
+            R"({"request":"nosuch","loaded":false,"reason":"not_found","file":null,"form":null,)" + nothing_loaded +
+                R"("messages":""})"
+                "\n"
+                R"({"request":"newer","loaded":false,"reason":"newer_version","file":"./newer.slc","form":"text",)" +
+                nothing_loaded +
+                R"("messages":"Shader \"./newer.slc\" was compiled by a more recent ZARN\n\tYou can only render )"
+                R"(this shader with ZARN 2.6.0 or newer"})"
+                "\n"
+                R"({"request":"empty","loaded":false,"reason":"no_kind","file":"./empty.slc","form":"text",)" +
+                nothing_loaded +
+                R"("messages":""})"
+                "\n"
+                R"({"request":"dir","loaded":false,"reason":"not_regular_file","file":"./dir.slc","form":"text",)" +
+                nothing_loaded +
+                R"("messages":"parvex error: ./dir.slc is not a regular file\n"})"
+                "\n");
 }
 
 }  // namespace
