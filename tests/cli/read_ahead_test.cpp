@@ -12,6 +12,7 @@
 #include <random>
 
 #include "cli/zavedo_runner.h"
+#include "common/golden_case.h"
 #include "common/scratch_dir.h"
 
 namespace {
