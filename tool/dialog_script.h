@@ -22,7 +22,7 @@ void write_dialog_script(const char* shader_name, const DialogOutputs& outputs);
 
 // The pieces of write_dialog_script(), for shaders read on other threads.
 
-/// The output for shaders of `kind`, or null when the kind gets no dialog script.
+// The output for shaders of `kind`, or null when the kind gets no dialog script.
 ScriptOutput* output_for_kind(ArgType kind, const DialogOutputs& outputs);
 
 // Prints "Processing shader = NAME (KIND)" on standard output; `kind` is
