@@ -17,7 +17,7 @@ surface everytype
 param uniform float Kd .5
 param varying point origin 1 2 3 "object"
 param uniform color tint .25
-oparam uniform vector up 0 1 0
+param uniform vector up 0 1 0
 param uniform normal facing 0 0 -1 "world"
 param uniform matrix place 1 0 0 0 0 2 0 0 0 0 3 0 4 5 6 1
 param uniform string map "maps/wood.tx"
@@ -49,7 +49,7 @@ def test_shader_fields(everytype):
     ("Kd", "float", "parameter", "uniform", 0, None, 0.5),
     ("origin", "point", "parameter", "varying", 0, "object", (1.0, 2.0, 3.0)),
     ("tint", "color", "parameter", "uniform", 0, None, (0.25, 0.25, 0.25)),
-    ("up", "vector", "outputparameter", "uniform", 0, None, (0.0, 1.0, 0.0)),
+    ("up", "vector", "parameter", "uniform", 0, None, (0.0, 1.0, 0.0)),
     ("facing", "normal", "parameter", "uniform", 0, "world", (0.0, 0.0, -1.0)),
     ("place", "matrix", "parameter", "uniform", 0, None,
      (1.0, 0.0, 0.0, 0.0, 0.0, 2.0, 0.0, 0.0, 0.0, 0.0, 3.0, 0.0, 4.0, 5.0, 6.0, 1.0)),
@@ -71,11 +71,13 @@ def test_defaults_are_the_readers_floats():
     assert shader["f"].default == 0.10000000149011612
 
 
-def test_declared_default_that_is_not_read(no_search_path):
+def test_module_parameters(no_search_path):
     fullshader = parvex.load(module_path("fullshader"))
-    skipped, nodefault = fullshader["skipped"], fullshader["nodefault"]
+    assert fullshader.is_module
+    skipped, nodefault, facing = fullshader["skipped"], fullshader["nodefault"], fullshader["facing"]
     assert (skipped.has_default, skipped.default) == (True, None)
     assert (nodefault.has_default, nodefault.default) == (False, None)
+    assert (facing.storage, facing.is_output) == ("outputparameter", True)
 
 
 def test_sequence_and_mapping(everytype):
@@ -114,14 +116,15 @@ def test_first_of_two_parameters_with_one_name():
     assert shader["a"].default == 1.0 and shader[1].default == 2.0
 
 
-def test_texts_keep_every_byte():
+def test_texts_keep_every_byte(no_search_path):
     raw_name, raw_text = b"caf\xc3\xa9", b"\xff\x80 latin \xe9"
-    shader = parvex.load_text(b"surface " + raw_name + b"\nparam uniform string " + raw_name +
-                              b' "' + raw_text + b'"\n')
+    shader = parvex.load_text(b'surface "' + raw_name + b'"\nparam uniform string s "' + raw_text + b'"\n')
     assert shader.name.encode("latin-1") == raw_name
-    parameter = shader[raw_name.decode("latin-1")]
-    assert parameter.default.encode("latin-1") == raw_text
-    assert raw_name.decode("latin-1") in shader and "caf\u00e9" not in shader
+    assert shader["s"].default.encode("latin-1") == raw_text
+    oddtexts = parvex.load(module_path("oddtexts"))
+    for raw in (b"caf\xc3\xa9", b"latin1\xe9", b"overlong\xc0\xaf"):
+        assert oddtexts[raw.decode("latin-1")].name.encode("latin-1") == raw
+    assert "caf\u00e9" not in oddtexts
 
 
 def test_copies_outlive_the_reader(no_search_path):
@@ -164,7 +167,7 @@ def test_reader_path():
 
 def test_messages_of_a_successful_load(capfd):
     reader = parvex.Reader()
-    shader = reader.load_text(b"version OTHER 2.5.0b\nsurface tagged\n")
+    shader = reader.load_text(b"version OTHER surface tagged\n")
     assert reader.messages == shader.messages == 'Unrecognized compiled shader version "OTHER"'
     reader.load_text(b"surface plain\n")
     assert reader.messages == ""
@@ -207,7 +210,7 @@ def test_reprs(everytype):
         "<parvex.Parameter 'origin': parameter varying point, space 'object', default (1, 2, 3)>")
     assert repr(everytype["place"]) == "<parvex.Parameter 'place': parameter uniform matrix, default (1, 0, 0, 0, ...)>"
     assert repr(everytype["weights"]) == "<parvex.Parameter 'weights'[4]: parameter uniform float, default 2>"
-    assert repr(everytype["count"]) == "<parvex.Parameter 'count': parameter uniform unknown, default not read>"
+    assert repr(everytype["count"]) == "<parvex.Parameter 'count': parameter uniform unknown, no default>"
     long_text = parvex.load_text(b'surface s\nparam uniform string t "' + b"x" * 100 + b'"\n')
     assert repr(long_text["t"]).endswith("default '" + "x" * 40 + "'...>")
 
