@@ -76,6 +76,7 @@ def test_module_parameters(no_search_path):
     assert fullshader.is_module
     skipped, nodefault, facing = fullshader["skipped"], fullshader["nodefault"], fullshader["facing"]
     assert (skipped.has_default, skipped.default) == (True, None)
+    assert repr(skipped) == "<parvex.Parameter 'skipped': parameter unknown float, default not read>"
     assert (nodefault.has_default, nodefault.default) == (False, None)
     assert (facing.storage, facing.is_output) == ("outputparameter", True)
 
@@ -103,6 +104,18 @@ def test_sequence_and_mapping(everytype):
 def test_bad_keys(everytype, key, error):
     with pytest.raises(error):
         everytype[key]
+
+
+def test_parameters_cannot_be_changed(everytype):
+    with pytest.raises(AttributeError):
+        everytype["Kd"].default = 1.0
+    with pytest.raises(AttributeError):
+        everytype["Kd"].name = "Ks"
+    with pytest.raises(TypeError):
+        parvex.Parameter()
+    listed = everytype.parameters
+    listed.clear()
+    assert len(everytype.parameters) == len(list(everytype)) == 9
 
 
 def test_key_error_names_the_key(everytype):
