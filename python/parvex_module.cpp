@@ -92,6 +92,7 @@ py::dict shader_dict(Shader& shader) {
   py::dict fields;
   fields["request"] = file_system_text_or_none(copy.request);
   fields["loaded"] = true;
+  fields["reason"] = slc_reason_name(SLC_REASON_NONE);
   fields["file"] = file_system_text_or_none(copy.found_path);
   fields["form"] = copy.is_module ? "module" : "text";
   fields["kind"] = kind_of(shader);

@@ -131,10 +131,8 @@ def test_failed_loads_match_parvex_json(directory, name, in_directory):
     expected = parvex_json(name, directory)
     with pytest.raises(parvex.LoadError) as raised:
         parvex.load(name)
-    assert raised.value.found_path == expected["file"]
-    assert raised.value.messages == expected["messages"]
-    if "reason" in expected:
-        assert raised.value.reason == expected["reason"]
+    error = raised.value
+    assert (error.reason, error.found_path, error.messages) == (expected["reason"], expected["file"], expected["messages"])
 
 
 def test_every_kind_of_shader_is_compared():
