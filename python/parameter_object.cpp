@@ -133,9 +133,9 @@ void add_parameter_type(py::module_& module) {
       {Py_tp_doc, const_cast<char*>("One parameter of a loaded shader; its attributes are read-only.")},
       {0, nullptr},
   };
-  PyType_Spec spec = {"parvex.Parameter", sizeof(ParameterObject), 0,
-                      Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION | Py_TPFLAGS_IMMUTABLETYPE, slots};
-  PyObject* type = PyType_FromSpec(&spec);
+  PyType_Spec description = {"parvex.Parameter", sizeof(ParameterObject), 0,
+                             Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION | Py_TPFLAGS_IMMUTABLETYPE, slots};
+  PyObject* type = PyType_FromSpec(&description);
   if (type == nullptr) throw py::error_already_set();
   parameter_type = reinterpret_cast<PyTypeObject*>(type);
   module.attr("Parameter") = py::reinterpret_borrow<py::object>(type);
