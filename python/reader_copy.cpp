@@ -5,23 +5,6 @@
 
 namespace {
 
-// Floats of the default value of an argument of `type`; 0 for strings and the unknown type.
-int float_count(ArgType type) {
-  switch (type) {
-    case ARG_TYPE_FLOAT:
-      return 1;
-    case ARG_TYPE_POINT:
-    case ARG_TYPE_COLOR:
-    case ARG_TYPE_VECTOR:
-    case ARG_TYPE_NORMAL:
-      return 3;
-    case ARG_TYPE_MATRIX:
-      return 16;
-    default:
-      return 0;
-  }
-}
-
 std::optional<std::string> copy_text(const char* text) {
   if (text == nullptr) return std::nullopt;
   return std::string(text);
@@ -39,7 +22,7 @@ void copy_parameter(const SHADER_ARG& arg, ParameterCopy& parameter) {
   if (arg.arg_type == ARG_TYPE_STRING) {
     parameter.text = static_cast<const char*>(arg.default_value);
   } else {
-    parameter.value_count = float_count(arg.arg_type);
+    parameter.value_count = slc_type_value_count(arg.arg_type);
     std::copy(arg.values, arg.values + parameter.value_count, parameter.values.begin());
   }
 }
@@ -85,9 +68,9 @@ Reader::Reader() : reader_(slc_reader_new()) {
 
 ShaderCopy Reader::load(const std::string& name) {
   const std::lock_guard<std::mutex> hold(lock_);
-  const int form = slc_reader_find(reader_.get(), name.c_str());
-  const bool loaded = form != 0 && slc_reader_load_found(reader_.get()) == 0;
-  return take_outcome(loaded, form == 1, name);
+  const int found = slc_reader_find(reader_.get(), name.c_str());
+  const bool loaded = found != SLC_FOUND_NONE && slc_reader_load_found(reader_.get()) == 0;
+  return take_outcome(loaded, found == SLC_FOUND_MODULE, name);
 }
 
 ShaderCopy Reader::load_text(std::string_view data, const std::optional<std::string>& found_path) {
