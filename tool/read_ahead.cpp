@@ -203,11 +203,12 @@ void ReadAhead::read(OwnReader& own, std::size_t index, Reading& reading) const 
   slc_reader_release(reader);
 }
 
-// Reads the shaders no one has taken yet while `next` is not ready, and
-// sleeps only when there are none.
+// Until `next` is read: reads it itself when no one has taken it yet, and
+// reads further shaders while every worker is busy; when workers are idle, the
+// writer is what holds the run up, and it only waits.
 void ReadAhead::wait_for_turn(std::unique_lock<std::mutex>& lock, const Reading& next) {
   while (!next.ready) {
-    if (!can_take()) {
+    if (!can_take() || (next_take_ > next_write_ && idle_ > 0)) {
       wake_writer_.wait(lock);
       continue;
     }
