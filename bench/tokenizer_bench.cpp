@@ -2,6 +2,8 @@
 // same bytes: a getc_unlocked loop on a stream opened and buffered the same
 // way.  Both read a few MiB of compiled code from a file in the page cache.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -10,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "parvex/parvex_internal.h"
+#include "parvex/tokenizer.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ namespace {
 constexpr std::size_t sample_bytes = 4 << 20;
 
 // Stream buffer of the plain scan: the reads of the tokenizer's own blocks.
-char stream_buffer[ReaderState::slc_block_size];
+char stream_buffer[TokenizerState::block_size];
 
 // Lines of compiled code like those of a shader's code sections: opcodes,
 // registers, globals, numbers, quoted space names and labels.
@@ -68,40 +70,36 @@ const std::string& sample_path() {
   return sample.path;
 }
 
-// The sample as the text loader opens a shader: the tokenizer reads blocks of
-// its own, so the stream has no buffer.
-std::FILE* open_sample_for_tokenizer() {
-  std::FILE* file = std::fopen(sample_path().c_str(), "r");
-  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
-  return file;
-}
-
 std::FILE* open_sample_for_scan() {
   std::FILE* file = std::fopen(sample_path().c_str(), "r");
   if (file != nullptr) std::setvbuf(file, stream_buffer, _IOFBF, sizeof stream_buffer);
   return file;
 }
 
-// Opens the sample as the reader's text file and resets the tokenizer on it;
-// false, with the benchmark marked failed, when the sample cannot be opened.
-bool start_tokenizer_on_sample(benchmark::State& state) {
-  slc_state.slc_file = open_sample_for_tokenizer();
-  if (slc_state.slc_file == nullptr) {
+// Opens the sample as the text loader opens a shader and resets `tokenizer`
+// on it; -1, with the benchmark marked failed, when it cannot be opened.
+int start_tokenizer_on_sample(benchmark::State& state, Tokenizer& tokenizer) {
+  const int fd = open(sample_path().c_str(), O_RDONLY);
+  if (fd < 0) {
     state.SkipWithError("cannot open the sample file");
-    return false;
+    return -1;
   }
-  slc_reset_tokenizer();
-  return true;
+  struct stat info;
+  fstat(fd, &info);
+  tokenizer.reset(fd, static_cast<std::uint64_t>(info.st_size));
+  return fd;
 }
 
 void BM_Tokenizer(benchmark::State& state) {
   std::int64_t tokens = 0;
   std::string_view text;
+  Tokenizer tokenizer;
   for (auto _ : state) {
-    if (!start_tokenizer_on_sample(state)) return;
-    while (slc_get_token(text) != SLC_TOKEN_NONE) ++tokens;
+    const int fd = start_tokenizer_on_sample(state, tokenizer);
+    if (fd < 0) return;
+    while (tokenizer.get_token(text) != SLC_TOKEN_NONE) ++tokens;
     benchmark::DoNotOptimize(text.data());
-    slc_release_shader();
+    close(fd);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(sample_bytes));
   state.counters["tokens"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kAvgIterations);
@@ -110,10 +108,12 @@ void BM_Tokenizer(benchmark::State& state) {
 // The path of code sections: tokens split the same way, no text kept.
 void BM_TokenizerSkipCode(benchmark::State& state) {
   std::string_view text;
+  Tokenizer tokenizer;
   for (auto _ : state) {
-    if (!start_tokenizer_on_sample(state)) return;
-    benchmark::DoNotOptimize(slc_skip_to_declaration(text));
-    slc_release_shader();
+    const int fd = start_tokenizer_on_sample(state, tokenizer);
+    if (fd < 0) return;
+    benchmark::DoNotOptimize(tokenizer.skip_to_declaration(text));
+    close(fd);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(sample_bytes));
 }

@@ -1,6 +1,8 @@
 // Reads a shader module: a dynamic library that describes its shader through
 // exported data (`shadername`, `shadertype`, `paraminfosize`, `param_info`).
 // The module's code is never called; its data is only read.
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "parvex/parvex_internal.h"
@@ -31,10 +33,21 @@ ArgDetail module_detail(int code) {
   return ARG_DETAIL_UNKNOWN;
 }
 
-// The text that an exported `const char *` data object points to, or null.
-const char* exported_text(const char* symbol) {
-  const auto* pointer = static_cast<const char* const*>(platform_find_symbol(slc_state.shader_module, symbol));
-  return pointer != nullptr ? *pointer : nullptr;
+// The text that an exported `const char *` data object points to, or null;
+// an object too small for a pointer counts as absent.
+const char* exported_text(void* module, const char* symbol) {
+  std::size_t size = 0;
+  const void* object = platform_find_symbol(module, symbol, size);
+  if (object == nullptr || (size != 0 && size < sizeof(const char*))) return nullptr;
+  return *static_cast<const char* const*>(object);
+}
+
+// The exported record size, or null when absent or too small to hold one.
+const std::int32_t* exported_record_size(void* module) {
+  std::size_t size = 0;
+  const void* object = platform_find_symbol(module, "paraminfosize", size);
+  if (object == nullptr || (size != 0 && size < sizeof(std::int32_t))) return nullptr;
+  return static_cast<const std::int32_t*>(object);
 }
 
 void read_default(const PARAM_INFO& info, SHADER_ARG& arg) {
@@ -50,60 +63,81 @@ void read_default(const PARAM_INFO& info, SHADER_ARG& arg) {
   arg.default_value = arg.values;
 }
 
-void read_parameter(const PARAM_INFO& info) {
-  SHADER_ARG& arg = slc_new_arg();
-  arg.arg_name = slc_state.texts.copy(info.param_name);
+void read_parameter(HeldShader& shader, const PARAM_INFO& info) {
+  SHADER_ARG& arg = shader.new_arg();
+  arg.arg_name = shader.texts.copy(info.param_name);
   arg.arg_type = module_type(info.type_code).type;
   arg.storage = info.is_output != 0 ? ARG_STORAGE_OUTPUTPARAMETER : ARG_STORAGE_PARAMETER;
   arg.detail = module_detail(info.detail_code);
-  arg.space = info.space != nullptr ? slc_state.texts.copy(info.space) : nullptr;
+  arg.space = info.space != nullptr ? shader.texts.copy(info.space) : nullptr;
   read_default(info, arg);
   arg.flags = info.default_value != nullptr ? ARG_HAS_DEFAULT : 0;
   arg.array_length = info.array_length > 1 ? info.array_length : 0;
-  ++slc_state.arg_count;
+  ++shader.arg_count;
 }
 
 }  // namespace
 
-int find_dso(const char* path, const char* search, void** module) {
+int find_dso(slc_reader& reader, const char* path, const char* search, void** module, std::string& loader_error) {
   if (search == nullptr) search = ".";
   *module = nullptr;
-  slc_state.dynlib_error.clear();
+  loader_error.clear();
   std::string found;
   if (!find_in_path(path, search, found)) return -5;
-  *module = platform_load_library(found.c_str(), slc_state.dynlib_error);
+  *module = platform_load_library(found.c_str(), loader_error);
   if (*module == nullptr) {
-    std::fprintf(stderr, "find_dso error: %s\n", slc_state.dynlib_error.c_str());
+    reader.messages.report("find_dso error: %s\n", loader_error.c_str());
     return -3;
   }
   return 0;
 }
 
-int slc_load_dso(const char* path) {
-  ReaderState& s = slc_state;
-  const char* name = exported_text("shadername");
-  s.current_shader_name = s.texts.copy(name != nullptr ? name : path);
+bool slc_read_module_table(slc_reader& reader, const PARAM_INFO* table, long count) {
+  for (long i = 0; count < 0 || i < count; ++i) {
+    if (table[i].param_name == nullptr) return true;
+    read_parameter(reader.shader, table[i]);
+  }
+  return false;
+}
 
-  const char* kind_word = exported_text("shadertype");
+int slc_load_dso(slc_reader& reader, const char* path) {
+  HeldShader& shader = reader.shader;
+  const char* name = exported_text(shader.module, "shadername");
+  shader.name = shader.texts.copy(name != nullptr ? name : path);
+
+  const char* kind_word = exported_text(shader.module, "shadertype");
   ArgType kind;
-  if (kind_word == nullptr || !slc_kind_of_word(kind_word, kind)) return -1;
-  s.current_shader_type = kind;
+  if (kind_word == nullptr || !slc_kind_of_word(kind_word, kind)) return reader.fail(SLC_REASON_NO_KIND);
+  shader.type = kind;
 
-  const auto* record_size = static_cast<const int32_t*>(platform_find_symbol(s.shader_module, "paraminfosize"));
+  const std::int32_t* record_size = exported_record_size(shader.module);
   if (record_size == nullptr || *record_size != PARAM_INFO_SIZE) {
-    std::fprintf(stderr,
-                 "parvex error: Compiled shader %s reports a different size of the\n"
-                 "\tPARAM_INFO structure.  Recompile!",
-                 path);
-    return -1;
+    reader.messages.report(
+        "parvex error: Compiled shader %s reports a different size of the\n"
+        "\tPARAM_INFO structure.  Recompile!",
+        path);
+    return reader.fail(SLC_REASON_RECORD_SIZE);
   }
 
-  s.arg_count = 0;
-  const auto* table = static_cast<const PARAM_INFO*>(platform_find_symbol(s.shader_module, "param_info"));
+  shader.arg_count = 0;
+  std::size_t table_size = 0;
+  const auto* table = static_cast<const PARAM_INFO*>(platform_find_symbol(shader.module, "param_info", table_size));
   if (table == nullptr) {
-    std::fprintf(stderr, "parvex error: Compiled shader %s exports no param_info table\n", path);
-    return -1;
+    reader.messages.report("parvex error: Compiled shader %s exports no param_info table\n", path);
+    return reader.fail(SLC_REASON_NO_TABLE);
   }
-  for (const PARAM_INFO* info = table; info->param_name != nullptr; ++info) read_parameter(*info);
+  const long count = table_size != 0 ? static_cast<long>(table_size / sizeof(PARAM_INFO)) : -1;
+  if (!slc_read_module_table(reader, table, count)) {
+    reader.messages.report("parvex error: Compiled shader %s has no end record in its param_info table\n", path);
+    return reader.fail(SLC_REASON_BAD_TABLE);
+  }
   return 0;
+}
+
+int slc_load_module(slc_reader& reader, const char* path) {
+  std::string loader_error;
+  const int status = find_dso(reader, path, "", &reader.shader.module, loader_error);
+  if (status == 0) return slc_load_dso(reader, path);
+  reader.messages.report("Found DSO %s, but couln't dlopen: %s\n", path, loader_error.c_str());
+  return status == -3 ? reader.fail(SLC_REASON_MODULE_REFUSED) : reader.fail(SLC_REASON_OPEN_FAILED, ENOENT);
 }

@@ -254,7 +254,7 @@ PARVEX_API void slc_reader_set_path(slc_reader *reader, const char *path);
 /// The user search path, valid until the next slc_reader_set_path(); NULL when never set.
 PARVEX_API const char *slc_reader_get_path(const slc_reader *reader);
 
-/// The reader behind the process-wide interface (slc_load_shader() and the rest).
+/// The reader behind the process-wide interface (slc_load_shader() and the rest); never to be freed.
 PARVEX_API slc_reader *slc_default_reader(void);
 
 #ifdef __cplusplus

@@ -1,9 +1,10 @@
 // Dynamic library loading on POSIX systems.
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstring>
 
-#include "parvex/parvex_internal.h"
+#include "parvex/platform.h"
 
 void* platform_load_library(const char* path, std::string& error) {
   // dlopen searches the system's library path for a name without '/': give
@@ -11,12 +12,25 @@ void* platform_load_library(const char* path, std::string& error) {
   const std::string name = std::strchr(path, '/') != nullptr ? std::string(path) : "./" + std::string(path);
   void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
+    // The loader's text is per thread: taken right after the failing call.
     const char* reason = dlerror();
     error.assign(reason != nullptr ? reason : "");
   }
   return library;
 }
 
-void* platform_find_symbol(void* library, const char* name) { return dlsym(library, name); }
+// The size comes from the dynamic symbol table entry of the object at the
+// address, when the address is where that object starts.
+void* platform_find_symbol(void* library, const char* name, std::size_t& size) {
+  size = 0;
+  void* address = dlsym(library, name);
+  if (address == nullptr) return nullptr;
+  Dl_info info;
+  void* entry = nullptr;
+  if (dladdr1(address, &info, &entry, RTLD_DL_SYMENT) != 0 && entry != nullptr && info.dli_saddr == address) {
+    size = static_cast<const ElfW(Sym)*>(entry)->st_size;
+  }
+  return address;
+}
 
 void platform_unload_library(void* library) { dlclose(library); }

@@ -1,6 +1,6 @@
 // Process environment access.
 #include <cstdlib>
 
-#include "parvex/parvex_internal.h"
+#include "parvex/platform.h"
 
 const char* platform_getenv(const char* name) { return std::getenv(name); }

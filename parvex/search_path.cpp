@@ -1,5 +1,5 @@
-// Finding a shader by name: the search-path text, the candidate names, the
-// lookups, and the dispatch of slc_load_shader() to the two loaders.
+// Finding a shader by name: the search-path text, the candidate names and
+// the lookups.  Lookups only test for presence; nothing is opened here.
 #include "parvex/parvex_internal.h"
 
 namespace {
@@ -21,30 +21,6 @@ bool find_bare(const char* name, std::string& found) {
 bool exists_in(const std::string& element, const char* name, std::string& found) {
   found.assign(element).append(name);
   return platform_path_exists(found.c_str());
-}
-
-// Each element of `search` in turn, the module before the text file.
-int find_along(const char* module_name, const char* text_name, const char* search, std::string& found) {
-  std::string element;
-  const char* rest = search;
-  while (rest != nullptr && *rest != '\0' && (rest = next_path_element(rest, element)) != nullptr) {
-    if (exists_in(element, module_name, found)) return SLC_FOUND_MODULE;
-    if (exists_in(element, text_name, found)) return SLC_FOUND_TEXT;
-  }
-  return SLC_FOUND_NONE;
-}
-
-// ZARNSHADERS, else SHADERS, else no directories; read afresh at every load.
-const char* environment_search_path() {
-  const char* path = platform_getenv("ZARNSHADERS");
-  if (path == nullptr) path = platform_getenv("SHADERS");
-  return path != nullptr ? path : "";
-}
-
-int load_module(const std::string& found) {
-  if (find_dso(found.c_str(), "", &slc_state.shader_module) >= 0) return slc_load_dso(found.c_str());
-  std::fprintf(stderr, "Found DSO %s, but couln't dlopen: %s\n", found.c_str(), slc_state.dynlib_error.c_str());
-  return -1;
 }
 
 }  // namespace
@@ -84,40 +60,21 @@ int find_in_path(const char* name, const char* search, std::string& found) {
 int find_shader_in_path(const char* module_name, const char* text_name, const char* search, std::string& found) {
   if (find_bare(module_name, found)) return SLC_FOUND_MODULE;
   if (find_bare(text_name, found)) return SLC_FOUND_TEXT;
-  return find_along(module_name, text_name, search, found);
+  return find_shader_along(module_name, text_name, search, found);
 }
 
-void slc_set_path(const char* path) {
-  if (path == nullptr) return;
-  ReaderState& s = slc_state;
-  if (path[0] == '&') {
-    s.user_search_path.append(path + 1);
-  } else {
-    s.user_search_path.assign(path);
+int find_shader_along(const char* module_name, const char* text_name, const char* search, std::string& found) {
+  std::string element;
+  const char* rest = search;
+  while (rest != nullptr && *rest != '\0' && (rest = next_path_element(rest, element)) != nullptr) {
+    if (exists_in(element, module_name, found)) return SLC_FOUND_MODULE;
+    if (exists_in(element, text_name, found)) return SLC_FOUND_TEXT;
   }
-  s.has_user_search_path = true;
+  return SLC_FOUND_NONE;
 }
 
-const char* slc_get_path(void) { return slc_state.has_user_search_path ? slc_state.user_search_path.c_str() : nullptr; }
-
-int slc_load_shader(const char* name) {
-  if (name == nullptr) return -1;
-  const char* environment_path = environment_search_path();
-  const std::string module_name = std::string(name) + "." + slc_arch_name() + ".slc";
-  const std::string text_name = std::string(name) + ".slc";
-  const char* user_path = slc_get_path();
-
-  std::string found;
-  int where = find_shader_in_path(module_name.c_str(), text_name.c_str(), user_path, found);
-  // The bare candidates were just tested; only the environment's directories remain.
-  if (where == SLC_FOUND_NONE) where = find_along(module_name.c_str(), text_name.c_str(), environment_path, found);
-  if (where != SLC_FOUND_NONE) slc_state.found_path = slc_state.texts.copy(found);
-  switch (where) {
-    case SLC_FOUND_MODULE:
-      return load_module(found);
-    case SLC_FOUND_TEXT:
-      return slc_load_text(found.c_str());
-    default:
-      return -1;
-  }
+const char* environment_search_path() {
+  const char* path = platform_getenv("ZARNSHADERS");
+  if (path == nullptr) path = platform_getenv("SHADERS");
+  return path != nullptr ? path : "";
 }

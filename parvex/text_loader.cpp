@@ -2,14 +2,24 @@
 // name, a preamble up to the first declaration, then parameter declarations
 // and code sections in any order.  The compiled code is not understood; it is
 // skipped token by token up to the next declaration keyword.
+#include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "parvex/parvex_internal.h"
 
 namespace {
 
-// Reader version, the three numbers of SLC_VERSION.
-constexpr int reader_major = 2, reader_minor = 5, reader_patch = 0;
+// Number `index` (0, 1, 2) of the reader's version SLC_VERSION, "M.m.p" and
+// a suffix.
+constexpr int version_number(int index) {
+  const char* p = SLC_VERSION;
+  for (int skipped = 0; skipped < index; ++p) skipped += *p == '.';
+  int value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) value = value * 10 + (*p - '0');
+  return value;
+}
+constexpr int reader_major = version_number(0), reader_minor = version_number(1), reader_patch = version_number(2);
 
 // The words that steer a load.  A token is told by its text alone, whatever
 // its kind, as a comparison of texts would tell it.
@@ -80,17 +90,23 @@ Keyword keyword_of(std::string_view text) {
 // Only tokens where a keyword may stand are told, once each: the values of a
 // declaration never are.
 struct Token {
+  explicit Token(Tokenizer& tokenizer) : input(tokenizer) {}
+
+  Tokenizer& input;
   std::string_view text;
   int kind = SLC_TOKEN_NONE;
 
-  void read() { take(slc_get_token(text)); }
+  void read() { take(input.get_token(text)); }
   // The same read where a number is expected; number() is then its value.
-  void read_value() { take(slc_get_value_token(text, value_)); }
+  void read_value() { take(input.get_value_token(text, value_)); }
+  // Pushes the token back, to be read again.
+  void unread() { input.unget_token(text, kind); }
   // Skips a code section up to the next declaration keyword, which becomes the token.
   void skip_code() {
-    kind = slc_skip_to_declaration(text);
+    kind = input.skip_to_declaration(text);
     told_ = false;
   }
+  bool at_end() const { return input.at_end(); }
   Keyword keyword() {
     if (!told_) {
       keyword_ = keyword_of(text);
@@ -113,8 +129,6 @@ struct Token {
   bool told_ = false;
   float value_ = 0;  // of the token that read_value() read
 };
-
-bool at_end() { return slc_state.slc_at_end != 0; }
 
 ArgType type_of(Token& token) {
   switch (token.keyword()) {
@@ -185,20 +199,20 @@ FileVersion read_version(Token& token) {
 }
 
 // Reads the optional header; false when the file is too new for this reader.
-bool read_header(Token& token, const char* path) {
+bool read_header(Token& token, const char* path, MessageLog& messages) {
   if (!token.is("version")) return true;
   token.read();
   if (!token.is("ZARN")) {
     // Printed as far as its first NUL byte, as the text of a C string would be.
-    std::fprintf(stderr, "Unrecognized compiled shader version \"%.*s\"", static_cast<int>(token.text.size()),
-                 token.text.data());
+    messages.report("Unrecognized compiled shader version \"%.*s\"", static_cast<int>(token.text.size()),
+                    token.text.data());
   } else {
     const FileVersion version = read_version(token);
     if (version.newer_than_reader()) {
-      std::fprintf(stderr,
-                   "Shader \"%s\" was compiled by a more recent ZARN\n"
-                   "\tYou can only render this shader with ZARN %d.%d.%d or newer",
-                   path, version.major, version.minor, version.patch);
+      messages.report(
+          "Shader \"%s\" was compiled by a more recent ZARN\n"
+          "\tYou can only render this shader with ZARN %d.%d.%d or newer",
+          path, version.major, version.minor, version.patch);
       return false;
     }
   }
@@ -208,7 +222,7 @@ bool read_header(Token& token, const char* path) {
 
 // The token after the first default value decides between one value and
 // three; a quoted string after the values names their space.
-void read_point_default(Token& token, SHADER_ARG& arg) {
+void read_point_default(Token& token, SHADER_ARG& arg, TextStore& texts) {
   token.read_value();
   arg.values[0] = token.number();
   token.read_value();
@@ -217,18 +231,18 @@ void read_point_default(Token& token, SHADER_ARG& arg) {
     token.read_value();
     arg.values[2] = token.number();
   } else {
-    slc_unget_token(token.text, token.kind);
+    token.unread();
     arg.values[1] = arg.values[2] = arg.values[0];
   }
   token.read();
   if (token.kind == SLC_TOKEN_STRING) {
-    arg.space = slc_state.texts.copy(token.text);
+    arg.space = texts.copy(token.text);
   } else {
-    slc_unget_token(token.text, token.kind);
+    token.unread();
   }
 }
 
-void read_default(Token& token, ArgType type, SHADER_ARG& arg) {
+void read_default(Token& token, ArgType type, SHADER_ARG& arg, TextStore& texts) {
   switch (type) {
     case ARG_TYPE_FLOAT:
       token.read_value();
@@ -238,7 +252,7 @@ void read_default(Token& token, ArgType type, SHADER_ARG& arg) {
     case ARG_TYPE_VECTOR:
     case ARG_TYPE_NORMAL:
     case ARG_TYPE_COLOR:
-      read_point_default(token, arg);
+      read_point_default(token, arg, texts);
       break;
     case ARG_TYPE_MATRIX:
       for (float& value : arg.values) {
@@ -248,7 +262,7 @@ void read_default(Token& token, ArgType type, SHADER_ARG& arg) {
       break;
     case ARG_TYPE_STRING:
       token.read();
-      arg.default_value = slc_state.texts.copy(token.text);
+      arg.default_value = texts.copy(token.text);
       break;
     default:
       return;
@@ -259,25 +273,25 @@ void read_default(Token& token, ArgType type, SHADER_ARG& arg) {
 
 // An array length stands in brackets directly after the name, no blank between.
 void read_array_length(Token& token, SHADER_ARG& arg) {
-  if (slc_peek_char() != '[') return;
-  slc_get_char();
+  if (token.input.peek_char() != '[') return;
+  token.input.get_char();
   token.read();
   arg.array_length = slc_text_to_int(token.text);
-  if (slc_peek_char() == ']') slc_get_char();
+  if (token.input.peek_char() == ']') token.input.get_char();
 }
 
 // One declaration from its type word on; `token` holds the type word.
-void read_declaration(Token& token, ArgDetail detail) {
+void read_declaration(Token& token, ArgDetail detail, HeldShader& shader) {
   const ArgType type = type_of(token);
   token.read();
-  SHADER_ARG& arg = slc_new_arg();
-  arg.arg_name = slc_state.texts.copy(token.text);
+  SHADER_ARG& arg = shader.new_arg();
+  arg.arg_name = shader.texts.copy(token.text);
   arg.storage = ARG_STORAGE_PARAMETER;
   arg.detail = detail;
   read_array_length(token, arg);
-  read_default(token, type, arg);
+  read_default(token, type, arg, shader.texts);
   arg.arg_type = type;
-  ++slc_state.arg_count;
+  ++shader.arg_count;
 }
 
 ArgDetail read_detail(Token& token) {
@@ -295,47 +309,82 @@ bool is_code_section(Token& token) {
 
 // Declarations and code sections up to the end of the file; the keyword that
 // ended the preamble counts as read.
-void read_body(Token& token) {
+void read_body(Token& token, HeldShader& shader) {
   for (;;) {
     token.read();
     if (token.is_declaration_keyword()) token.read();
-    if (at_end()) return;
+    if (token.at_end()) return;
     const ArgDetail detail = read_detail(token);
     if (is_code_section(token)) {
       token.skip_code();
       if (token.kind == SLC_TOKEN_NONE) return;
       continue;
     }
-    read_declaration(token, detail);
+    read_declaration(token, detail, shader);
   }
+}
+
+// Header, kind, name, preamble and body.
+int read_shader(slc_reader& reader, Tokenizer& input, const char* path) {
+  HeldShader& shader = reader.shader;
+  Token token(input);
+  token.read();
+  if (!read_header(token, path, reader.messages)) return reader.fail(SLC_REASON_NEWER_VERSION);
+  ArgType kind;
+  if (!slc_kind_of_word(token.text, kind)) return reader.fail(SLC_REASON_NO_KIND);
+  shader.type = kind;
+  token.read();
+  shader.name = shader.texts.copy(token.text);
+  shader.arg_count = 0;
+
+  token.read();
+  if (token.at_end()) return 0;
+  while (!token.is_declaration_keyword()) {
+    token.read();
+    if (token.at_end()) return 0;
+  }
+  read_body(token, shader);
+  return 0;
+}
+
+// The load proper, on a tokenizer that has been reset on the input; a
+// failed read anywhere fails the load, whatever was read before it.
+int read_shader_text(slc_reader& reader, Tokenizer& input, const char* path) {
+  const int status = read_shader(reader, input, path);
+  if (input.read_error() == 0) return status;
+  reader.messages.report("parvex error: cannot read %s: %s\n", path, platform_error_text(input.read_error()).c_str());
+  return reader.fail(SLC_REASON_READ_FAILED, input.read_error());
+}
+
+Tokenizer& tokenizer_of(slc_reader& reader) {
+  if (reader.tokenizer == nullptr) reader.tokenizer = std::make_unique<Tokenizer>();
+  return *reader.tokenizer;
 }
 
 }  // namespace
 
-int slc_load_text(const char* path) {
-  ReaderState& s = slc_state;
-  s.slc_file = std::fopen(path, "r");
-  if (s.slc_file == nullptr) return -1;
-  // The tokenizer reads the file in large blocks of its own: no stream buffer.
-  std::setvbuf(s.slc_file, nullptr, _IONBF, 0);
-  slc_reset_tokenizer();
-
-  Token token;
-  token.read();
-  if (!read_header(token, path)) return -1;
-  ArgType kind;
-  if (!slc_kind_of_word(token.text, kind)) return -1;
-  s.current_shader_type = kind;
-  token.read();
-  s.current_shader_name = s.texts.copy(token.text);
-  s.arg_count = 0;
-
-  token.read();
-  if (at_end()) return 0;
-  while (!token.is_declaration_keyword()) {
-    token.read();
-    if (at_end()) return 0;
+int slc_load_text(slc_reader& reader, const char* path) {
+  int error = 0;
+  std::uint64_t size = 0;
+  switch (platform_open_regular_file(path, reader.shader.text_fd, size, error)) {
+    case OpenResult::failed:
+      reader.messages.report("parvex error: cannot open %s: %s\n", path, platform_error_text(error).c_str());
+      return reader.fail(SLC_REASON_OPEN_FAILED, error);
+    case OpenResult::not_regular_file:
+      reader.messages.report("parvex error: %s is not a regular file\n", path);
+      return reader.fail(SLC_REASON_NOT_REGULAR_FILE);
+    case OpenResult::opened:
+      break;
   }
-  read_body(token);
-  return 0;
+  Tokenizer& input = tokenizer_of(reader);
+  input.reset(reader.shader.text_fd, size);
+  return read_shader_text(reader, input, path);
+}
+
+int slc_load_text_memory(slc_reader& reader, const char* data, std::size_t size, const char* path) {
+  Tokenizer& input = tokenizer_of(reader);
+  input.reset(data, size);
+  const int status = read_shader_text(reader, input, path);
+  input.drop_input();  // the caller's data is not kept
+  return status;
 }

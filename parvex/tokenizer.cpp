@@ -1,4 +1,4 @@
-// Splits the open compiled shader text file into identifiers, numbers, quoted
+// Splits a compiled shader text into identifiers, numbers, quoted
 // strings and single characters, with one character of lookahead and one
 // token of push-back.  Character classes are fixed ASCII sets, never the
 // locale's.
@@ -9,15 +9,19 @@
 // sink: the text sink builds the token's text, the keyword sink keeps only
 // what is needed to tell the declaration keywords, so that skipping splits the
 // file exactly as reading does.
-#include <emmintrin.h>
+#include "parvex/tokenizer.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "parvex/parvex_internal.h"
+#include "parvex/decimal.h"
+#include "parvex/keyword_search.h"
+#include "parvex/number_text.h"
+#include "parvex/platform.h"
 
 namespace {
 
@@ -57,7 +61,6 @@ inline bool ends_string(int c) { return is_in(c, STRING_END); }
 // The classes that take_while() scans, as types of their own so that each
 // scan is compiled with its test inline.
 constexpr auto in_word = [](int c) { return is_in(c, LETTER | DIGIT | UNDERSCORE); };
-constexpr auto in_digits = [](int c) { return is_in(c, DIGIT); };
 constexpr auto in_string = [](int c) { return !is_in(c, STRING_END); };
 
 // Builds the token's text.
@@ -88,28 +91,56 @@ struct KeywordSink {
   }
 };
 
-// Reads the next block of the file into slc_input; false at its end, on a
-// read error and when no file is open: all three end the input.  The stream
-// has no buffer, and a read gives fewer bytes than asked for only at the end
-// or on an error, so testing its flags first spares a last read of nothing.
-// A carriage return is put after the bytes read, where the in-block path
-// stops.
-bool refill(ReaderState& s) {
-  if (s.slc_file == nullptr || std::feof(s.slc_file) || std::ferror(s.slc_file)) return false;
-  const std::size_t got = std::fread(s.slc_input, 1, ReaderState::slc_block_size, s.slc_file);
-  s.slc_input[got] = '\r';
-  s.slc_input_next = s.slc_input;
-  s.slc_input_end = s.slc_input + got;
+// The next bytes of a text in memory, as many as fit a block.
+std::size_t copy_from_memory(TokenizerState& s) {
+  const std::size_t got = std::min(s.memory_left, TokenizerState::block_size);
+  std::memcpy(s.input.get(), s.memory_next, got);
+  s.memory_next += got;
+  s.memory_left -= got;
+  return got;
+}
+
+// The next bytes of the file, as many as fit a block.  A short read is
+// followed by more, up to the size the file had when it was opened: a file
+// that fits a block takes one read.  A failed read is kept in read_error and
+// ends the input like the end of the file.
+std::size_t read_from_file(TokenizerState& s) {
+  std::size_t got = 0;
+  while (got < TokenizerState::block_size && s.file_left > 0) {
+    const long count = platform_read(s.fd, s.input.get() + got, TokenizerState::block_size - got, s.read_error);
+    if (count <= 0) {
+      s.file_left = 0;  // an error, or a file shorter than it was: its end came early
+      break;
+    }
+    got += static_cast<std::size_t>(count);
+    s.file_left -= std::min<std::uint64_t>(s.file_left, static_cast<std::uint64_t>(count));
+  }
+  return got;
+}
+
+// Reads the next block of input into `input`; false at its end, on a read
+// error and when there is no input: all three end the input.  A carriage
+// return is put after the bytes read, where the in-block path stops.
+bool refill(TokenizerState& s) {
+  std::size_t got = 0;
+  if (s.memory_next != nullptr) {
+    got = copy_from_memory(s);
+  } else if (s.fd >= 0 && s.file_left > 0) {
+    got = read_from_file(s);
+  }
+  s.input[got] = '\r';
+  s.input_next = s.input.get();
+  s.input_end = s.input.get() + got;
   return got > 0;
 }
 
-inline bool input_left(ReaderState& s) { return s.slc_input_next != s.slc_input_end || refill(s); }
+inline bool input_left(TokenizerState& s) { return s.input_next != s.input_end || refill(s); }
 
 // The character after a carriage return: a line feed that directly follows
 // it stands for the pair; anything else stays unread.
-int after_carriage_return(ReaderState& s) {
-  if (input_left(s) && *s.slc_input_next == '\n') {
-    ++s.slc_input_next;
+int after_carriage_return(TokenizerState& s) {
+  if (input_left(s) && *s.input_next == '\n') {
+    ++s.input_next;
     return '\n';
   }
   return '\r';
@@ -118,27 +149,27 @@ int after_carriage_return(ReaderState& s) {
 // The next character of the file, a carriage return directly followed by a
 // line feed read as that line feed, so that files written with CR LF line ends
 // read like any other.  EOF at the end of the input.
-inline int read_char(ReaderState& s) {
+inline int read_char(TokenizerState& s) {
   if (!input_left(s)) return EOF;
-  const int c = *s.slc_input_next++;
+  const int c = *s.input_next++;
   return c != '\r' ? c : after_carriage_return(s);
 }
 
 // Consumes the lookahead: the file's next character takes its place or, at
-// the end of the file, slc_at_end is set and the lookahead stays as it was.
-inline void advance(ReaderState& s) {
+// the end of the file, at_end is set and the lookahead stays as it was.
+inline void advance(TokenizerState& s) {
   const int next = read_char(s);
   if (next == EOF) {
-    s.slc_at_end = 1;
+    s.at_end = true;
   } else {
-    s.slc_lookahead = static_cast<unsigned char>(next);
+    s.lookahead = static_cast<unsigned char>(next);
   }
 }
 
 // Consumes the lookahead and puts it into `sink`.
 template <typename Sink>
-void take(ReaderState& s, Sink& sink) {
-  sink.put(s.slc_lookahead);
+void take(TokenizerState& s, Sink& sink) {
+  sink.put(s.lookahead);
   advance(s);
 }
 
@@ -150,87 +181,66 @@ void take(ReaderState& s, Sink& sink) {
 // of the block take the one-character path.  Expects the input not to be at
 // its end.
 template <typename Sink, typename InClass>
-inline void take_while(ReaderState& s, Sink& sink, InClass in_class) {
-  int last = s.slc_lookahead;
-  const unsigned char* run = s.slc_input_next;
-  if (run != s.slc_input && run != nullptr && run[-1] == last) {
+inline void take_while(TokenizerState& s, Sink& sink, InClass in_class) {
+  int last = s.lookahead;
+  const unsigned char* run = s.input_next;
+  if (run != s.input.get() && run != nullptr && run[-1] == last) {
     --run;
   } else {
     sink.put(last);
   }
   for (;;) {
-    const unsigned char* p = s.slc_input_next;
-    while (p != s.slc_input_end && in_class(*p)) ++p;
+    const unsigned char* p = s.input_next;
+    while (p != s.input_end && in_class(*p)) ++p;
     if (p != run) {
       sink.put_run(run, static_cast<std::size_t>(p - run));
       last = p[-1];
     }
-    if (p != s.slc_input_end && *p != '\r') {
-      s.slc_lookahead = *p;
-      s.slc_input_next = p + 1;
+    if (p != s.input_end && *p != '\r') {
+      s.lookahead = *p;
+      s.input_next = p + 1;
       return;
     }
-    s.slc_input_next = p;
+    s.input_next = p;
     const int next = read_char(s);
     if (next == EOF) {
-      s.slc_at_end = 1;
-      s.slc_lookahead = static_cast<unsigned char>(last);
+      s.at_end = true;
+      s.lookahead = static_cast<unsigned char>(last);
       return;
     }
     if (!in_class(next)) {
-      s.slc_lookahead = static_cast<unsigned char>(next);
+      s.lookahead = static_cast<unsigned char>(next);
       return;
     }
     sink.put(next);
     last = next;
-    run = s.slc_input_next;
+    run = s.input_next;
   }
 }
 
 // Consumes blanks; -1 as soon as the end of the input is reached doing so.
-inline int skip_blanks(ReaderState& s) {
-  if (!is_blank(s.slc_lookahead)) return 0;
+inline int skip_blanks(TokenizerState& s) {
+  if (!is_blank(s.lookahead)) return 0;
   for (;;) {
-    const unsigned char* p = s.slc_input_next;
-    while (p != s.slc_input_end && is_blank(*p)) ++p;
-    if (p != s.slc_input_end && *p != '\r') {
-      s.slc_lookahead = *p;
-      s.slc_input_next = p + 1;
+    const unsigned char* p = s.input_next;
+    while (p != s.input_end && is_blank(*p)) ++p;
+    if (p != s.input_end && *p != '\r') {
+      s.lookahead = *p;
+      s.input_next = p + 1;
       return 0;
     }
-    if (p != s.slc_input_next) {
-      s.slc_lookahead = p[-1];
-      s.slc_input_next = p;
+    if (p != s.input_next) {
+      s.lookahead = p[-1];
+      s.input_next = p;
     }
     const int next = read_char(s);
     if (next == EOF) {
-      s.slc_at_end = 1;
+      s.at_end = true;
       return -1;
     }
-    s.slc_lookahead = static_cast<unsigned char>(next);
+    s.lookahead = static_cast<unsigned char>(next);
     if (!is_blank(next)) return 0;
   }
-}
-
-// The first "param" in [p, end), or `end`.  SSE2 compares sixteen positions
-// at a time with "pa", the start of every "param"; most blocks of compiled
-// code hold few such pairs.
-const unsigned char* find_keyword(const unsigned char* p, const unsigned char* end) {
-  const __m128i first = _mm_set1_epi8('p'), second = _mm_set1_epi8('a');
-  for (; end - p > 16; p += 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    unsigned starts = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, first), _mm_cmpeq_epi8(next, second))));
-    for (; starts != 0; starts &= starts - 1) {
-      const unsigned char* candidate = p + __builtin_ctz(starts);
-      if (end - candidate >= 5 && std::memcmp(candidate, "param", 5) == 0) return candidate;
-    }
-  }
-  for (; end - p >= 5; ++p) {
-    if (std::memcmp(p, "param", 5) == 0) return p;
-  }
-  return end;
 }
 
 // With a line feed in the lookahead, between tokens, consumes the whole lines
@@ -241,52 +251,45 @@ const unsigned char* find_keyword(const unsigned char* p, const unsigned char* e
 // "oparam" has "param" among its line's bytes: a line without them is
 // skipped unread.  The line that holds them, and a line that runs past the
 // block, are left to the scans.
-void skip_keywordless_lines(ReaderState& s) {
-  const unsigned char* const start = s.slc_input_next;
-  const unsigned char* const end = s.slc_input_end;
-  const unsigned char* keyword = find_keyword(start, end);
+void skip_keywordless_lines(TokenizerState& s) {
+  const unsigned char* const start = s.input_next;
+  const unsigned char* const end = s.input_end;
+  const unsigned char* keyword = find_param(start, end);
   const void* line_end = memrchr(start, '\n', static_cast<std::size_t>(keyword - start));
-  if (line_end != nullptr) s.slc_input_next = static_cast<const unsigned char*>(line_end) + 1;
+  if (line_end != nullptr) s.input_next = static_cast<const unsigned char*>(line_end) + 1;
 }
 
-bool lookahead_is(const ReaderState& s, int c) { return !s.slc_at_end && s.slc_lookahead == c; }
+// A cursor for the number grammar over the character reader: the lookahead
+// is the next character, and taking it puts it into the sink.
+template <typename Sink>
+struct StreamCursor {
+  TokenizerState& s;
+  Sink& sink;
+  int peek() const { return s.at_end ? -1 : s.lookahead; }
+  void take() { ::take(s, sink); }
+};
 
 template <typename Sink>
-void take_digits(ReaderState& s, Sink& sink) {
-  if (!s.slc_at_end && is_digit(s.slc_lookahead)) take_while(s, sink, in_digits);
-}
-
-// A number's shape only: [-] digits [. digits] [(E|e) [+|-] digits], every
-// part after the first character possibly empty.
-template <typename Sink>
-void scan_number(ReaderState& s, Sink& sink) {
-  if (s.slc_lookahead == '-') take(s, sink);
-  take_digits(s, sink);
-  if (lookahead_is(s, '.')) {
-    take(s, sink);
-    take_digits(s, sink);
-  }
-  if (lookahead_is(s, 'E') || lookahead_is(s, 'e')) {
-    take(s, sink);
-    if (lookahead_is(s, '-') || lookahead_is(s, '+')) take(s, sink);
-    take_digits(s, sink);
-  }
+void scan_number(TokenizerState& s, Sink& sink) {
+  StreamCursor<Sink> in{s, sink};
+  DecimalParts unused;
+  scan_decimal(in, unused, false);
 }
 
 // The characters between a double quote and the next double quote or line
 // end; the closing character is consumed but not kept.  No escapes.
 template <typename Sink>
-void scan_string(ReaderState& s, Sink& sink) {
+void scan_string(TokenizerState& s, Sink& sink) {
   advance(s);
-  if (!s.slc_at_end && !ends_string(s.slc_lookahead)) take_while(s, sink, in_string);
-  if (!s.slc_at_end) advance(s);
+  if (!s.at_end && !ends_string(s.lookahead)) take_while(s, sink, in_string);
+  if (!s.at_end) advance(s);
 }
 
 // Scans the token at the lookahead, which is no blank, into `sink` and
 // returns its kind.  Expects the input not to be at its end.
 template <typename Sink>
-inline int scan_token(ReaderState& s, Sink& sink) {
-  const int c = s.slc_lookahead;
+inline int scan_token(TokenizerState& s, Sink& sink) {
+  const int c = s.lookahead;
   if (is_letter(c) || c == '_') {
     take_while(s, sink, in_word);
     return SLC_TOKEN_WORD;
@@ -303,7 +306,7 @@ inline int scan_token(ReaderState& s, Sink& sink) {
   return c;
 }
 
-// The in-block path of slc_get_token.  Most tokens, with the blanks before
+// The in-block path of get_token().  Most tokens, with the blanks before
 // them and the character after them, lie inside the current block and hold
 // no carriage return, and such a token can be found by pointer alone.  The
 // helpers below return where a token that starts at `p` ends, that is, the
@@ -319,76 +322,25 @@ const unsigned char* word_end(const unsigned char* p) {
   return p;
 }
 
-// The parts of a number token that its value needs, gathered while it is
-// scanned, as slc_text_to_float() would read them from its text.
-struct NumberParts {
-  bool negative = false;
-  std::uint64_t integer = 0;  // all its digits as one integer; wraps beyond 19 digits, which are refused
-  int digits = 0;
-  int fraction_digits = 0;
-  long exponent = 0;  // clamped: only its sign matters once it is this large
-
-  // The value by the exact short path; false when that path does not apply.
-  bool value(float& result) const {
-    return slc_decimal_to_float(integer, digits, exponent - fraction_digits, negative, result);
-  }
-};
-
-// Scans the digits at `p` into `integer` and `digits`.  The sums are kept in
-// locals: the bytes read are chars, which may alias the parts, so sums kept
-// in the parts would be stored again after every digit.
-inline const unsigned char* digits_end(const unsigned char* p, std::uint64_t& integer, int& digits) {
-  std::uint64_t value = integer;
-  const unsigned char* const first = p;
-  for (;; ++p) {
-    const unsigned digit = *p - unsigned{'0'};
-    if (digit > 9) break;
-    value = value * 10 + digit;
-  }
-  integer = value;
-  digits += static_cast<int>(p - first);
-  return p;
-}
-
-// The number shape of scan_number().  Each test for an optional part looks
-// at one byte; a carriage return there fails the test as the line feed it
-// might stand for would.  Inline, so that the parts stay in registers up to
-// their conversion.
-[[gnu::always_inline]] inline const unsigned char* number_end(const unsigned char* p, NumberParts& parts) {
-  std::uint64_t integer = 0;
-  int digits = 0;
-  const bool negative = *p == '-';
-  p += negative;
-  p = digits_end(p, integer, digits);
-  int fraction_digits = 0;
-  if (*p == '.') {
-    const int integer_digits = digits;
-    p = digits_end(p + 1, integer, digits);
-    fraction_digits = digits - integer_digits;
-  }
-  long exponent = 0;
-  if (*p == 'E' || *p == 'e') {
-    ++p;
-    bool negative_exponent = false;
-    if (*p == '-' || *p == '+') negative_exponent = *p++ == '-';
-    for (; is_digit(*p); ++p) {
-      if (exponent < 1000000) exponent = exponent * 10 + (*p - '0');
-    }
-    if (negative_exponent) exponent = -exponent;
-  }
-  parts = NumberParts{negative, integer, digits, fraction_digits, exponent};
-  return p;
+// Where the number token at `p` ends, its value's parts gathered on the way.
+// The block's closing carriage return fails every test of the grammar, as
+// the line feed it might stand for would.  Inline, so that the parts stay in
+// registers up to their conversion.
+[[gnu::always_inline]] inline const unsigned char* number_end(const unsigned char* p, DecimalParts& parts) {
+  SentinelCursor in{p};
+  scan_decimal(in, parts, false);
+  return in.p;
 }
 
 // Ends the in-block path: the token's text is [first, last), `next` the new
 // lookahead; -1, with the state untouched, when the lookahead is not in the
 // block or may be the first of a CR LF pair: both are a carriage return.
-int deliver(ReaderState& s, std::string_view& text, int kind, const unsigned char* first, const unsigned char* last,
+int deliver(TokenizerState& s, std::string_view& text, int kind, const unsigned char* first, const unsigned char* last,
             const unsigned char* next) {
   if (*next == '\r') return -1;
   text = std::string_view(reinterpret_cast<const char*>(first), static_cast<std::size_t>(last - first));
-  s.slc_lookahead = *next;
-  s.slc_input_next = next + 1;
+  s.lookahead = *next;
+  s.input_next = next + 1;
   return kind;
 }
 
@@ -412,20 +364,20 @@ struct ScannedValue {
 // would and returns the kind; -1 when it does not, leaving the state
 // untouched.  Expects the input not to be at its end.
 template <Expected expected>
-int get_token_in_block(ReaderState& s, std::string_view& text, ScannedValue& scanned) {
-  const unsigned char* p = s.slc_input_next;
-  // The lookahead is the byte before slc_input_next, unless it is a carriage
+int get_token_in_block(TokenizerState& s, std::string_view& text, ScannedValue& scanned) {
+  const unsigned char* p = s.input_next;
+  // The lookahead is the byte before input_next, unless it is a carriage
   // return that ended the previous block or no block is held.
-  if (p == nullptr || p == s.slc_input || p[-1] != s.slc_lookahead) return -1;
+  if (p == nullptr || p == s.input.get() || p[-1] != s.lookahead) return -1;
   --p;
   while (is_blank(*p)) ++p;
   if (*p == '\r') return -1;
   if constexpr (expected == Expected::number) {
     if (starts_number(*p)) {
-      NumberParts parts;
+      DecimalParts parts;
       const unsigned char* last = number_end(p, parts);
       const int kind = deliver(s, text, SLC_TOKEN_NUMBER, p, last, last);
-      scanned.converted = kind != -1 && parts.value(scanned.value);
+      scanned.converted = kind != -1 && short_value(parts, scanned.value);
       return kind;
     }
   }
@@ -434,7 +386,7 @@ int get_token_in_block(ReaderState& s, std::string_view& text, ScannedValue& sca
     return deliver(s, text, SLC_TOKEN_WORD, p, last, last);
   }
   if (starts_number(*p)) {
-    NumberParts parts;  // no value is wanted here
+    DecimalParts parts;  // no value is wanted here
     const unsigned char* last = number_end(p, parts);
     return deliver(s, text, SLC_TOKEN_NUMBER, p, last, last);
   }
@@ -451,78 +403,90 @@ int get_token_in_block(ReaderState& s, std::string_view& text, ScannedValue& sca
 }
 
 // A token that the in-block path leaves: built by the scans in
-// slc_token_text.  Out of line, so that the common path keeps a small frame.
-[[gnu::cold]] int get_token_by_scans(ReaderState& s, std::string_view& text) {
+// token_text.  Out of line, so that the common path keeps a small frame.
+[[gnu::cold]] int get_token_by_scans(TokenizerState& s, std::string_view& text) {
   if (skip_blanks(s) == -1) return SLC_TOKEN_NONE;
-  s.slc_token_text.clear();
-  TextSink sink{s.slc_token_text};
+  s.token_text.clear();
+  TextSink sink{s.token_text};
   const int kind = scan_token(s, sink);
-  text = s.slc_token_text;
+  text = s.token_text;
   return kind;
 }
 
 // The pushed-back token and a token built by the scans are kept in
-// slc_token_text, apart from the push-back slot, so that pushing back the
+// token_text, apart from the push-back slot, so that pushing back the
 // text just delivered copies it from another string.
 template <Expected expected>
-int get_token(std::string_view& text, ScannedValue& scanned) {
-  ReaderState& s = slc_state;
-  if (!s.slc_pushback_text.empty()) {
-    s.slc_token_text.assign(s.slc_pushback_text);
-    s.slc_pushback_text.clear();
-    text = s.slc_token_text;
-    return s.slc_pushback_kind;
+int next_token(TokenizerState& s, std::string_view& text, ScannedValue& scanned) {
+  if (!s.pushback_text.empty()) {
+    s.token_text.assign(s.pushback_text);
+    s.pushback_text.clear();
+    text = s.token_text;
+    return s.pushback_kind;
   }
-  if (s.slc_at_end) return SLC_TOKEN_NONE;
+  if (s.at_end) return SLC_TOKEN_NONE;
   const int kind = get_token_in_block<expected>(s, text, scanned);
   return kind != -1 ? kind : get_token_by_scans(s, text);
 }
 
 }  // namespace
 
-void slc_reset_tokenizer() {
-  ReaderState& s = slc_state;
-  slc_drop_input();
-  const int first = read_char(s);
-  s.slc_at_end = first == EOF ? 1 : 0;
-  s.slc_lookahead = first == EOF ? 0 : static_cast<unsigned char>(first);
-  s.slc_pushback_text.clear();
-  s.slc_pushback_kind = 0;
+void Tokenizer::start() {
+  if (s_.input == nullptr) s_.input = std::make_unique<unsigned char[]>(TokenizerState::block_size + 1);
+  s_.input_next = s_.input_end = nullptr;
+  s_.read_error = 0;
+  s_.pushback_text.clear();
+  s_.pushback_kind = 0;
+  const int first = read_char(s_);
+  s_.at_end = first == EOF;
+  s_.lookahead = first == EOF ? 0 : static_cast<unsigned char>(first);
 }
 
-void slc_drop_input() { slc_state.slc_input_next = slc_state.slc_input_end = nullptr; }
+void Tokenizer::reset(int fd, std::uint64_t size) {
+  s_.fd = fd;
+  s_.file_left = size;
+  s_.memory_next = nullptr;
+  s_.memory_left = 0;
+  start();
+}
 
-int slc_peek_char() { return slc_state.slc_lookahead; }
+void Tokenizer::reset(const char* data, std::size_t size) {
+  s_.fd = -1;
+  s_.file_left = 0;
+  s_.memory_next = data != nullptr ? data : "";
+  s_.memory_left = data != nullptr ? size : 0;
+  start();
+}
 
-int slc_get_char() {
-  ReaderState& s = slc_state;
-  const int consumed = s.slc_lookahead;
-  advance(s);
+void Tokenizer::drop_input() {
+  s_.input_next = s_.input_end = nullptr;
+  s_.fd = -1;
+  s_.file_left = 0;
+  s_.memory_next = nullptr;
+  s_.memory_left = 0;
+  s_.at_end = true;
+}
+
+int Tokenizer::get_char() {
+  const int consumed = s_.lookahead;
+  advance(s_);
   return consumed;
 }
 
-int slc_skip_space() { return skip_blanks(slc_state); }
-
-void slc_scan_word(std::string& text) {
-  text.clear();
-  TextSink sink{text};
-  take_while(slc_state, sink, in_word);
+void Tokenizer::unget_token(std::string_view text, int kind) {
+  s_.pushback_text.assign(text);
+  s_.pushback_kind = kind;
 }
 
-void slc_unget_token(std::string_view text, int kind) {
-  slc_state.slc_pushback_text.assign(text);
-  slc_state.slc_pushback_kind = kind;
-}
-
-int slc_get_token(std::string_view& text) {
+int Tokenizer::get_token(std::string_view& text) {
   ScannedValue unused;
-  return get_token<Expected::word>(text, unused);
+  return next_token<Expected::word>(s_, text, unused);
 }
 
 // A token that ends the input has no text, and so the value 0.
-int slc_get_value_token(std::string_view& text, float& value) {
+int Tokenizer::get_value_token(std::string_view& text, float& value) {
   ScannedValue scanned;
-  const int kind = get_token<Expected::number>(text, scanned);
+  const int kind = next_token<Expected::number>(s_, text, scanned);
   if (scanned.converted) {
     value = scanned.value;
   } else {
@@ -531,15 +495,15 @@ int slc_get_value_token(std::string_view& text, float& value) {
   return kind;
 }
 
-int slc_skip_to_declaration(std::string_view& text) {
-  ReaderState& s = slc_state;
+int Tokenizer::skip_to_declaration(std::string_view& text) {
+  TokenizerState& s = s_;
   for (;;) {
-    if (!s.slc_pushback_text.empty()) {
-      const int kind = slc_get_token(text);
+    if (!s.pushback_text.empty()) {
+      const int kind = get_token(text);
       if (text == "param" || text == "oparam") return kind;
     } else {
-      if (s.slc_lookahead == '\n' && !s.slc_at_end) skip_keywordless_lines(s);
-      if (s.slc_at_end || skip_blanks(s) == -1) return SLC_TOKEN_NONE;
+      if (s.lookahead == '\n' && !s.at_end) skip_keywordless_lines(s);
+      if (s.at_end || skip_blanks(s) == -1) return SLC_TOKEN_NONE;
       KeywordSink sink;
       const int kind = scan_token(s, sink);
       if (sink.is_declaration_keyword()) {
@@ -547,6 +511,6 @@ int slc_skip_to_declaration(std::string_view& text) {
         return kind;
       }
     }
-    if (s.slc_at_end) return SLC_TOKEN_NONE;
+    if (s.at_end) return SLC_TOKEN_NONE;
   }
 }

@@ -218,7 +218,7 @@ TEST_F(IoFaults, ModuleThatEndsTheProcessLeavesEarlierScriptsComplete) {
 // The reader never reads a record beyond the exported table object.
 TEST_F(IoFaults, ModuleTableWithoutItsEndRecordIsRefused) {
   write_file("a.slc", a_shader);
-  for (const char* module : {"cut_table", "table_pointer"}) {
+  for (const char* module : {"noendrecord", "table_pointer"}) {
     SCOPED_TRACE(module);
     fs::remove("unended.intelnt.slc");
     copy_module(module, "unended.intelnt.slc");

@@ -45,7 +45,7 @@ TEST_F(ModuleReader, ConvertsEveryRecordOfTheTable) {
   EXPECT_EQ(slc_arg_by_index(1)->default_value, slc_arg_by_index(1)->values);
   for (int unset : {5, 8, 10, 11, 12, 13}) EXPECT_EQ(slc_arg_by_index(unset)->default_value, nullptr) << unset;
   slc_release_shader();
-  EXPECT_EQ(slc_state.shader_module, nullptr);
+  EXPECT_EQ(slc_default_reader()->shader.module, nullptr);
 }
 
 TEST_F(ModuleReader, WithoutShadernameTheFoundPathIsTheName) {
@@ -102,17 +102,21 @@ TEST_F(ModuleReader, RefusesFaultyModules) {
 TEST_F(ModuleReader, FileThatIsNoLibraryReportsTheLoadersReason) {
   write_file("junk.intelnt.slc", "this is not a shared object\n");
   EXPECT_EQ(load("junk"), -1);
-  const std::string reason = slc_state.dynlib_error;
+  const std::string prefix = "find_dso error: ";
+  ASSERT_EQ(errors.rfind(prefix, 0), 0u) << errors;
+  const std::string reason = errors.substr(prefix.size(), errors.find('\n') - prefix.size());
   EXPECT_NE(reason.find("junk.intelnt.slc"), std::string::npos) << reason;
   EXPECT_EQ(errors,
             "find_dso error: " + reason + "\nFound DSO ./junk.intelnt.slc, but couln't dlopen: " + reason + "\n");
-  EXPECT_EQ(slc_state.shader_module, nullptr);
+  EXPECT_EQ(slc_default_reader()->shader.module, nullptr);
 }
 
 TEST_F(ModuleReader, FindDsoReportsAMissingFile) {
   void* module = &module;
-  EXPECT_EQ(find_dso("./gone.intelnt.slc", "", &module), -5);
+  std::string loader_error = "stale";
+  EXPECT_EQ(find_dso(*slc_default_reader(), "./gone.intelnt.slc", "", &module, loader_error), -5);
   EXPECT_EQ(module, nullptr);
+  EXPECT_EQ(loader_error, "");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST_F(Queries, EmptyReaderHoldsNothing) {
     slc_release_shader();
   }
   slc_release_shader();
-  EXPECT_EQ(slc_state.slc_file, nullptr);
+  EXPECT_EQ(slc_default_reader()->shader.text_fd, -1);
 }
 
 TEST(DisplayWords, CoverEachEnumerationAndNothingBeyond) {

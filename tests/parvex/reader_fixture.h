@@ -15,8 +15,8 @@
 
 // Returns the reader's user search path to "never set", as in a new process.
 inline void forget_user_search_path() {
-  slc_state.user_search_path.clear();
-  slc_state.has_user_search_path = false;
+  slc_default_reader()->user_search_path.clear();
+  slc_default_reader()->has_user_search_path = false;
 }
 
 class ReaderTest : public ::testing::Test {
@@ -39,10 +39,12 @@ class ReaderTest : public ::testing::Test {
     return status;
   }
 
-  // Writes `content` as s.slc and loads it; the load must succeed.
+  // Loads `content` from memory as the text of ./s.slc; the load must succeed.
   void load_text(const std::string& content) {
-    write_file("s.slc", content);
-    ASSERT_EQ(load("s"), 0) << errors;
+    ::testing::internal::CaptureStderr();
+    const int status = slc_reader_load_text(slc_default_reader(), content.data(), content.size(), "./s.slc");
+    errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(status, 0) << errors;
   }
 
   ScratchDir dir;

@@ -217,7 +217,8 @@ TEST_F(TextLoader, ManyArgumentsAndLongTextsAreKeptWhole) {
 TEST_F(TextLoader, DirectoryNamedLikeTheShaderFailsCleanly) {
   std::filesystem::create_directory("s.slc");
   EXPECT_EQ(load("s"), -1);
-  EXPECT_EQ(errors, "");
+  EXPECT_EQ(errors, "parvex error: ./s.slc is not a regular file\n");
+  EXPECT_EQ(slc_reader_reason(slc_default_reader()), SLC_REASON_NOT_REGULAR_FILE);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
+#include "parvex/tokenizer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "parvex/parvex_internal.h"
+#include "parvex/number_text.h"
 
 namespace {
 
@@ -16,46 +18,43 @@ struct Token {
 
 void PrintTo(const Token& token, std::ostream* out) { *out << token.kind << " \"" << token.text << '"'; }
 
-// Opens `input` as the reader's text file and resets the tokenizer on it.
-void open_input(const std::string& input) {
-  std::FILE* file = std::tmpfile();
-  ASSERT_NE(file, nullptr);
-  std::fwrite(input.data(), 1, input.size(), file);
-  std::rewind(file);
-  slc_state.slc_file = file;
-  slc_reset_tokenizer();
-}
-
 std::vector<Token> tokens_of(const std::string& input) {
-  open_input(input);
+  ::Tokenizer tokenizer;
+  tokenizer.reset(input.data(), input.size());
   std::vector<Token> tokens;
   std::string_view text;
-  for (int kind; (kind = slc_get_token(text)) != SLC_TOKEN_NONE && tokens.size() < 1000;) {
+  for (int kind; (kind = tokenizer.get_token(text)) != SLC_TOKEN_NONE && tokens.size() < 1000;) {
     tokens.push_back({kind, std::string(text)});
   }
-  slc_release_shader();
   return tokens;
 }
 
 // The tokens by the value getter, each checked to come with the value that
 // converting its text gives.
 std::vector<Token> value_tokens_of(const std::string& input) {
-  open_input(input);
+  ::Tokenizer tokenizer;
+  tokenizer.reset(input.data(), input.size());
   std::vector<Token> tokens;
   std::string_view text;
   float value;
-  for (int kind; (kind = slc_get_value_token(text, value)) != SLC_TOKEN_NONE && tokens.size() < 1000;) {
+  for (int kind; (kind = tokenizer.get_value_token(text, value)) != SLC_TOKEN_NONE && tokens.size() < 1000;) {
     EXPECT_EQ(value, slc_text_to_float(text)) << "token \"" << text << '"';
     tokens.push_back({kind, std::string(text)});
   }
   EXPECT_EQ(value, 0.0f) << "at the end of the input";
-  slc_release_shader();
   return tokens;
 }
 
-class Tokenizer : public ::testing::Test {
+// A tokenizer on a text of the test's, which must outlive it.
+class TokenizerTest : public ::testing::Test {
  protected:
-  void TearDown() override { slc_release_shader(); }
+  void open_input(const std::string& text) {
+    input_text = text;
+    input.reset(input_text.data(), input_text.size());
+  }
+
+  std::string input_text;
+  ::Tokenizer input;
 };
 
 struct TokenCase {
@@ -63,7 +62,7 @@ struct TokenCase {
   std::vector<Token> expected;
 };
 
-class TokenSplitting : public Tokenizer, public ::testing::WithParamInterface<TokenCase> {};
+class TokenSplitting : public TokenizerTest, public ::testing::WithParamInterface<TokenCase> {};
 
 // The getter for declaration values splits the same way.
 TEST_P(TokenSplitting, GivesTheExpectedTokens) {
@@ -93,80 +92,80 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"last", {{65, "last"}}}, TokenCase{"\"unclosed at end", {{34, "unclosed at end"}}},
         TokenCase{"  \n\t ", {}}, TokenCase{"", {}}));
 
-TEST_F(Tokenizer, LastTokenWithoutLineFeedIsWholeAndEndIsSetWithIt) {
+TEST_F(TokenizerTest, LastTokenWithoutLineFeedIsWholeAndEndIsSetWithIt) {
   open_input("version 2.5");
   std::string_view text;
-  EXPECT_EQ(slc_get_token(text), SLC_TOKEN_WORD);
-  EXPECT_EQ(slc_state.slc_at_end, 0);
-  EXPECT_EQ(slc_get_token(text), SLC_TOKEN_NUMBER);
+  EXPECT_EQ(input.get_token(text), SLC_TOKEN_WORD);
+  EXPECT_FALSE(input.at_end());
+  EXPECT_EQ(input.get_token(text), SLC_TOKEN_NUMBER);
   EXPECT_EQ(text, "2.5");
-  EXPECT_EQ(slc_state.slc_at_end, 1);
+  EXPECT_TRUE(input.at_end());
   text = "untouched";
-  EXPECT_EQ(slc_get_token(text), SLC_TOKEN_NONE);
-  EXPECT_EQ(slc_get_token(text), SLC_TOKEN_NONE);
+  EXPECT_EQ(input.get_token(text), SLC_TOKEN_NONE);
+  EXPECT_EQ(input.get_token(text), SLC_TOKEN_NONE);
   EXPECT_EQ(text, "untouched");
 }
 
-TEST_F(Tokenizer, PushBackHoldsOneTokenAndSurvivesTheEndOfInput) {
+TEST_F(TokenizerTest, PushBackHoldsOneTokenAndSurvivesTheEndOfInput) {
   open_input("next");
   std::string_view text;
-  slc_unget_token("first", SLC_TOKEN_WORD);
-  slc_unget_token("\"second", SLC_TOKEN_STRING);
-  EXPECT_EQ(slc_get_token(text), SLC_TOKEN_STRING);
+  input.unget_token("first", SLC_TOKEN_WORD);
+  input.unget_token("\"second", SLC_TOKEN_STRING);
+  EXPECT_EQ(input.get_token(text), SLC_TOKEN_STRING);
   EXPECT_EQ(text, "\"second");
-  EXPECT_EQ(slc_get_token(text), SLC_TOKEN_WORD);
+  EXPECT_EQ(input.get_token(text), SLC_TOKEN_WORD);
   EXPECT_EQ(text, "next");
-  EXPECT_EQ(slc_get_token(text), SLC_TOKEN_NONE);
-  slc_unget_token("again", '[');
-  EXPECT_EQ(slc_get_token(text), '[');
+  EXPECT_EQ(input.get_token(text), SLC_TOKEN_NONE);
+  input.unget_token("again", '[');
+  EXPECT_EQ(input.get_token(text), '[');
   EXPECT_EQ(text, "again");
-  EXPECT_EQ(slc_get_token(text), SLC_TOKEN_NONE);
+  EXPECT_EQ(input.get_token(text), SLC_TOKEN_NONE);
 }
 
 // The loader pushes back the token it has just been given: a text that views
 // the read block and one built by the scans (here across a lone carriage
 // return) must both come back whole.
-TEST_F(Tokenizer, TheTokenJustDeliveredCanBePushedBack) {
+TEST_F(TokenizerTest, TheTokenJustDeliveredCanBePushedBack) {
   open_input("param\r\rdefault next");
   std::string_view text;
   for (const char* expected : {"param", "\r", "\r", "default"}) {
-    const int kind = slc_get_token(text);
+    const int kind = input.get_token(text);
     ASSERT_EQ(text, expected);
-    slc_unget_token(text, kind);
-    EXPECT_EQ(slc_get_token(text), kind);
+    input.unget_token(text, kind);
+    EXPECT_EQ(input.get_token(text), kind);
     EXPECT_EQ(text, expected);
   }
-  EXPECT_EQ(slc_get_token(text), SLC_TOKEN_WORD);
+  EXPECT_EQ(input.get_token(text), SLC_TOKEN_WORD);
   EXPECT_EQ(text, "next");
 }
 
-TEST_F(Tokenizer, EmptyTextCannotBePushedBack) {
+TEST_F(TokenizerTest, EmptyTextCannotBePushedBack) {
   open_input("file");
   std::string_view text;
-  slc_unget_token("", SLC_TOKEN_STRING);
-  EXPECT_EQ(slc_get_token(text), SLC_TOKEN_WORD);
+  input.unget_token("", SLC_TOKEN_STRING);
+  EXPECT_EQ(input.get_token(text), SLC_TOKEN_WORD);
   EXPECT_EQ(text, "file");
 }
 
-TEST_F(Tokenizer, LongTokensAreKeptWhole) {
+TEST_F(TokenizerTest, LongTokensAreKeptWhole) {
   const std::string word(100000, 'w');
   const std::string quoted(5000, 'q');
   EXPECT_EQ(tokens_of(word + " \"" + quoted + "\""),
             (std::vector<Token>{{SLC_TOKEN_WORD, word}, {SLC_TOKEN_STRING, quoted}}));
   open_input("x");
   std::string_view text;
-  slc_unget_token(word, SLC_TOKEN_WORD);
-  EXPECT_EQ(slc_get_token(text), SLC_TOKEN_WORD);
+  input.unget_token(word, SLC_TOKEN_WORD);
+  EXPECT_EQ(input.get_token(text), SLC_TOKEN_WORD);
   EXPECT_EQ(text, word);
 }
 
-TEST_F(Tokenizer, CharacterAccessSeesTheBracketAfterAName) {
+TEST_F(TokenizerTest, CharacterAccessSeesTheBracketAfterAName) {
   open_input("Kd[4]");
   std::string_view text;
-  EXPECT_EQ(slc_get_token(text), SLC_TOKEN_WORD);
-  EXPECT_EQ(slc_peek_char(), '[');
-  EXPECT_EQ(slc_get_char(), '[');
-  EXPECT_EQ(slc_peek_char(), '4');
+  EXPECT_EQ(input.get_token(text), SLC_TOKEN_WORD);
+  EXPECT_EQ(input.peek_char(), '[');
+  EXPECT_EQ(input.get_char(), '[');
+  EXPECT_EQ(input.peek_char(), '4');
 }
 
 }  // namespace

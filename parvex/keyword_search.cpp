@@ -1,0 +1,39 @@
+#include "parvex/keyword_search.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+const unsigned char* find_param_plain(const unsigned char* p, const unsigned char* end) {
+  for (; end - p >= 5; ++p) {
+    if (std::memcmp(p, "param", 5) == 0) return p;
+  }
+  return end;
+}
+
+#if defined(__SSE2__)
+
+// Compares sixteen positions at a time with "pa", the start of every
+// "param"; most blocks of compiled code hold few such pairs.
+const unsigned char* find_param(const unsigned char* p, const unsigned char* end) {
+  const __m128i first = _mm_set1_epi8('p'), second = _mm_set1_epi8('a');
+  for (; end - p > 16; p += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    unsigned starts = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, first), _mm_cmpeq_epi8(next, second))));
+    for (; starts != 0; starts &= starts - 1) {
+      const unsigned char* candidate = p + __builtin_ctz(starts);
+      if (end - candidate >= 5 && std::memcmp(candidate, "param", 5) == 0) return candidate;
+    }
+  }
+  return find_param_plain(p, end);
+}
+
+#else
+
+const unsigned char* find_param(const unsigned char* p, const unsigned char* end) { return find_param_plain(p, end); }
+
+#endif

@@ -1,0 +1,259 @@
+// The reader object: its load (the search, then one of the two loaders), its
+// release, its messages and its queries.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "parvex/parvex_internal.h"
+
+namespace {
+
+const char* const type_words[] = {
+    "unknown",      "point",  "color",          "float",  "string", "surface", "light",
+    "displacement", "volume", "transformation", "imager", "vector", "normal",  "matrix",
+};
+const char* const storage_words[] = {
+    "unknown", "constant", "variable", "temporary", "parameter", "outputparameter", "gstate",
+};
+const char* const detail_words[] = {"unknown", "varying", "uniform"};
+// Indexed by SlcReason.
+const char* const reason_words[] = {
+    "none",          "invalid_argument", "not_found",      "open_failed", "read_failed", "not_regular_file",
+    "newer_version", "no_kind",          "module_refused", "record_size", "no_table",    "bad_table",
+};
+
+struct KindWord {
+  const char* word;
+  ArgType kind;
+};
+constexpr KindWord kind_words[] = {
+    {"surface", ARG_TYPE_SURFACE},
+    {"light", ARG_TYPE_LIGHT},
+    {"volume", ARG_TYPE_VOLUME},
+    {"displacement", ARG_TYPE_DISPLACEMENT},
+    {"transformation", ARG_TYPE_TRANSFORMATION},
+    {"imager", ARG_TYPE_IMAGER},
+};
+
+template <std::size_t N>
+const char* word_of(const char* const (&words)[N], int value) {
+  return value >= 0 && static_cast<std::size_t>(value) < N ? words[value] : nullptr;
+}
+
+// Every load starts with no messages and no failure.
+void start_load(slc_reader& reader) {
+  reader.messages.clear();
+  reader.reason = SLC_REASON_NONE;
+  reader.error_number = 0;
+  reader.found_kind = SLC_FOUND_NONE;
+}
+
+// The two candidates of shader `name`, tried in the current directory, along
+// the user search path, then along the environment's.
+int find_shader(slc_reader& reader, const char* name) {
+  const char* environment_path = environment_search_path();
+  const std::string module_name = std::string(name) + "." + slc_arch_name() + ".slc";
+  const std::string text_name = std::string(name) + ".slc";
+  const char* user_path = slc_reader_get_path(&reader);
+
+  std::string found;
+  int where = find_shader_in_path(module_name.c_str(), text_name.c_str(), user_path, found);
+  // The bare candidates were just tested; only the environment's directories remain.
+  if (where == SLC_FOUND_NONE)
+    where = find_shader_along(module_name.c_str(), text_name.c_str(), environment_path, found);
+  if (where != SLC_FOUND_NONE) reader.shader.found_path = reader.shader.texts.copy(found);
+  reader.found_kind = where;
+  return where;
+}
+
+}  // namespace
+
+const char* TextStore::copy(std::string_view text) {
+  const std::size_t needed = text.size() + 1;
+  if (blocks_.empty() || blocks_.back().capacity - block_used_ < needed) {
+    const std::size_t capacity = needed > block_size ? needed : block_size;
+    blocks_.push_back({std::make_unique<char[]>(capacity), capacity});
+    block_used_ = 0;
+  }
+  char* place = blocks_.back().data.get() + block_used_;
+  if (!text.empty()) std::memcpy(place, text.data(), text.size());
+  place[text.size()] = '\0';
+  block_used_ += needed;
+  return place;
+}
+
+void TextStore::clear() {
+  const bool keep_first = !blocks_.empty() && blocks_.front().capacity == block_size;
+  blocks_.resize(keep_first ? 1 : 0);
+  block_used_ = 0;
+}
+
+SHADER_ARG& HeldShader::new_arg() {
+  if (arg_count == static_cast<int>(arg_blocks.size()) * SLC_MAX_ARGS) {
+    arg_blocks.push_back(std::make_unique<SHADER_ARG[]>(SLC_MAX_ARGS));
+  }
+  SHADER_ARG& arg = arg_at(arg_count);
+  // Copied from a blank record: that compiles to a few vector stores, where
+  // assigning SHADER_ARG{} becomes a string instruction slow to start.
+  static constexpr SHADER_ARG blank{};
+  std::memcpy(&arg, &blank, sizeof arg);
+  return arg;
+}
+
+void MessageLog::set_callback(slc_message_callback callback, void* user) {
+  to_stderr_ = false;
+  callback_ = callback;
+  user_ = user;
+}
+
+void MessageLog::report(const char* format, ...) {
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::va_list again;
+  va_copy(again, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, arguments);
+  va_end(arguments);
+  if (length > 0) {
+    const std::size_t start = text_.size();
+    text_.resize(start + static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(&text_[start], static_cast<std::size_t>(length) + 1, format, again);
+    text_.resize(start + static_cast<std::size_t>(length));
+    const char* message = text_.c_str() + start;
+    if (to_stderr_) {
+      std::fwrite(message, 1, static_cast<std::size_t>(length), stderr);
+    } else if (callback_ != nullptr) {
+      callback_(user_, message);
+    }
+  }
+  va_end(again);
+}
+
+bool slc_kind_of_word(std::string_view word, ArgType& kind) {
+  for (const KindWord& entry : kind_words) {
+    if (word == entry.word) {
+      kind = entry.kind;
+      return true;
+    }
+  }
+  return false;
+}
+
+slc_reader* slc_reader_new(void) { return new (std::nothrow) slc_reader; }
+
+void slc_reader_free(slc_reader* reader) {
+  if (reader == nullptr) return;
+  slc_reader_release(reader);
+  delete reader;
+}
+
+void slc_reader_set_message_callback(slc_reader* reader, slc_message_callback callback, void* user) {
+  reader->messages.set_callback(callback, user);
+}
+
+int slc_reader_find(slc_reader* reader, const char* name) {
+  start_load(*reader);
+  if (name == nullptr) {
+    reader->fail(SLC_REASON_INVALID_ARGUMENT);
+    return SLC_FOUND_NONE;
+  }
+  const int where = find_shader(*reader, name);
+  if (where == SLC_FOUND_NONE) reader->fail(SLC_REASON_NOT_FOUND);
+  return where;
+}
+
+int slc_reader_load_found(slc_reader* reader) {
+  const char* path = reader->shader.found_path;
+  switch (reader->found_kind) {
+    case SLC_FOUND_MODULE:
+      return slc_load_module(*reader, path);
+    case SLC_FOUND_TEXT:
+      return slc_load_text(*reader, path);
+    default:
+      return reader->reason != SLC_REASON_NONE ? -1 : reader->fail(SLC_REASON_NOT_FOUND);
+  }
+}
+
+int slc_reader_load(slc_reader* reader, const char* name) {
+  slc_reader_find(reader, name);
+  return slc_reader_load_found(reader);
+}
+
+int slc_reader_load_text(slc_reader* reader, const char* data, size_t size, const char* found_path) {
+  start_load(*reader);
+  if (data == nullptr && size != 0) return reader->fail(SLC_REASON_INVALID_ARGUMENT);
+  if (found_path != nullptr) reader->shader.found_path = reader->shader.texts.copy(found_path);
+  return slc_load_text_memory(*reader, data, size, found_path != nullptr ? found_path : "");
+}
+
+void slc_reader_release(slc_reader* reader) {
+  HeldShader& shader = reader->shader;
+  shader.arg_count = 0;
+  shader.name = nullptr;
+  shader.found_path = nullptr;
+  shader.texts.clear();
+  reader->found_kind = SLC_FOUND_NONE;
+  if (shader.text_fd >= 0) {
+    platform_close_file(shader.text_fd);
+    shader.text_fd = -1;
+    reader->tokenizer->drop_input();
+  }
+  if (shader.module != nullptr) {
+    platform_unload_library(shader.module);
+    shader.module = nullptr;
+  }
+}
+
+SlcReason slc_reader_reason(const slc_reader* reader) { return reader->reason; }
+
+int slc_reader_errno(const slc_reader* reader) { return reader->error_number; }
+
+const char* slc_reader_messages(const slc_reader* reader) { return reader->messages.text(); }
+
+const char* slc_reader_shader_name(const slc_reader* reader) { return reader->shader.name; }
+
+const char* slc_reader_found_path(const slc_reader* reader) { return reader->shader.found_path; }
+
+ArgType slc_reader_shader_type(const slc_reader* reader) { return reader->shader.type; }
+
+int slc_reader_arg_count(const slc_reader* reader) { return reader->shader.arg_count; }
+
+const SHADER_ARG* slc_reader_arg_by_index(const slc_reader* reader, int position) {
+  if (position < 1 || position > reader->shader.arg_count) return nullptr;
+  return &reader->shader.arg_at(position - 1);
+}
+
+const SHADER_ARG* slc_reader_arg_by_name(const slc_reader* reader, const char* name) {
+  if (name == nullptr) return nullptr;
+  for (int i = 0; i < reader->shader.arg_count; ++i) {
+    const SHADER_ARG& arg = reader->shader.arg_at(i);
+    if (std::strcmp(arg.arg_name, name) == 0) return &arg;
+  }
+  return nullptr;
+}
+
+void slc_reader_set_path(slc_reader* reader, const char* path) {
+  if (path == nullptr) return;
+  if (path[0] == '&') {
+    reader->user_search_path.append(path + 1);
+  } else {
+    reader->user_search_path.assign(path);
+  }
+  reader->has_user_search_path = true;
+}
+
+const char* slc_reader_get_path(const slc_reader* reader) {
+  return reader->has_user_search_path ? reader->user_search_path.c_str() : nullptr;
+}
+
+const char* slc_type_name(int type) { return word_of(type_words, type); }
+
+const char* slc_storage_name(int storage) { return word_of(storage_words, storage); }
+
+const char* slc_detail_name(int detail) { return word_of(detail_words, detail); }
+
+const char* slc_reason_name(int reason) { return word_of(reason_words, reason); }
+
+const char* slc_arch_name(void) { return "intelnt"; }
+
+const char* slc_library_version(void) { return PARVEX_LIBRARY_VERSION; }

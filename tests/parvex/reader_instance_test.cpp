@@ -1,0 +1,275 @@
+// Reader objects: independent state, reasons and messages of failed loads,
+// loads from memory, and readers on several threads at once.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "reader_fixture.h"
+
+namespace {
+
+struct ReaderDeleter {
+  void operator()(slc_reader* reader) const { slc_reader_free(reader); }
+};
+using Reader = std::unique_ptr<slc_reader, ReaderDeleter>;
+
+Reader new_reader() { return Reader(slc_reader_new()); }
+
+// Collects the messages a reader hands to its callback.
+void collect(void* user, const char* message) { static_cast<std::string*>(user)->append(message); }
+
+// A Unix socket: present for the search, yet no file can be opened on it.
+void make_socket(const char* path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+}
+
+void copy_test_module(const char* module, const std::string& as) {
+  std::filesystem::copy_file(std::filesystem::path(ZAVEDO_TEST_MODULE_DIR) / (std::string(module) + ".intelnt.slc"), as,
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
+// Loads with `reader` and gives what the load wrote to standard error.
+std::string printing_load(slc_reader* reader, const char* name) {
+  ::testing::internal::CaptureStderr();
+  slc_reader_load(reader, name);
+  return ::testing::internal::GetCapturedStderr();
+}
+
+class ReaderInstance : public ReaderTest {};
+
+struct ReasonCase {
+  const char* what;
+  void (*prepare)();
+  SlcReason reason;
+  const char* messages;  // expected text; null: checked for being non-empty only
+  int error_number = 0;
+};
+
+TEST_F(ReaderInstance, EachFailedLoadTellsItsReason) {
+  const ReasonCase cases[] = {
+      {"missing", [] {}, SLC_REASON_NOT_FOUND, ""},
+      {"empty", [] { write_file("s.slc", ""); }, SLC_REASON_NO_KIND, ""},
+      {"random bytes", [] { write_file("s.slc", "\x01\xfe\x80 zz\r\n\x7f"); }, SLC_REASON_NO_KIND, ""},
+      {"directory", [] { std::filesystem::create_directory("s.slc"); }, SLC_REASON_NOT_REGULAR_FILE,
+       "parvex error: ./s.slc is not a regular file\n"},
+      {"FIFO", [] { ASSERT_EQ(mkfifo("s.slc", 0600), 0); }, SLC_REASON_NOT_REGULAR_FILE,
+       "parvex error: ./s.slc is not a regular file\n"},
+      {"socket", [] { make_socket("s.slc"); }, SLC_REASON_OPEN_FAILED,
+       "parvex error: cannot open ./s.slc: No such device or address\n", ENXIO},
+      {"newer", [] { write_file("s.slc", "version ZARN 2.6 .0 b\nsurface s\n"); }, SLC_REASON_NEWER_VERSION,
+       "Shader \"./s.slc\" was compiled by a more recent ZARN\n\tYou can only render this shader with ZARN 2.6.0 or "
+       "newer"},
+      {"not a library", [] { write_file("s.intelnt.slc", "text\n"); }, SLC_REASON_MODULE_REFUSED, nullptr},
+      {"no kind in module", [] { copy_test_module("badkind", "s.intelnt.slc"); }, SLC_REASON_NO_KIND, ""},
+      {"record size", [] { copy_test_module("oldsize", "s.intelnt.slc"); }, SLC_REASON_RECORD_SIZE,
+       "parvex error: Compiled shader ./s.intelnt.slc reports a different size of the\n\tPARAM_INFO structure.  "
+       "Recompile!"},
+      {"size object too small", [] { copy_test_module("shortsize", "s.intelnt.slc"); }, SLC_REASON_RECORD_SIZE,
+       nullptr},
+      {"no table", [] { copy_test_module("notable", "s.intelnt.slc"); }, SLC_REASON_NO_TABLE,
+       "parvex error: Compiled shader ./s.intelnt.slc exports no param_info table\n"},
+      {"no end record", [] { copy_test_module("noendrecord", "s.intelnt.slc"); }, SLC_REASON_BAD_TABLE,
+       "parvex error: Compiled shader ./s.intelnt.slc has no end record in its param_info table\n"},
+  };
+  for (const ReasonCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("s.slc");
+    std::filesystem::remove_all("s.intelnt.slc");
+    c.prepare();
+    Reader reader = new_reader();
+    std::string delivered;
+    slc_reader_set_message_callback(reader.get(), collect, &delivered);
+    EXPECT_EQ(slc_reader_load(reader.get(), "s"), -1);
+    EXPECT_EQ(slc_reader_reason(reader.get()), c.reason);
+    EXPECT_EQ(slc_reader_errno(reader.get()), c.error_number);
+    EXPECT_EQ(delivered, slc_reader_messages(reader.get()));
+    if (c.messages != nullptr) {
+      EXPECT_EQ(delivered, c.messages);
+    } else {
+      EXPECT_NE(delivered, "");
+    }
+    slc_reader_release(reader.get());
+  }
+}
+
+TEST(ReasonNames, AreStableWords) {
+  const char* const words[] = {"none",           "invalid_argument", "not_found",     "open_failed",
+                               "read_failed",    "not_regular_file", "newer_version", "no_kind",
+                               "module_refused", "record_size",      "no_table",      "bad_table"};
+  for (int i = 0; i < 12; ++i) EXPECT_STREQ(slc_reason_name(i), words[i]);
+  EXPECT_EQ(slc_reason_name(12), nullptr);
+  EXPECT_EQ(slc_reason_name(-1), nullptr);
+}
+
+TEST_F(ReaderInstance, MessagesGoToStandardErrorUnlessACallbackIsSet) {
+  write_file("s.slc", "version other\nsurface s\n");
+  Reader printing = new_reader();
+  EXPECT_EQ(printing_load(printing.get(), "s"), "Unrecognized compiled shader version \"other\"");
+  EXPECT_STREQ(slc_reader_messages(printing.get()), "Unrecognized compiled shader version \"other\"");
+  EXPECT_EQ(slc_reader_reason(printing.get()), SLC_REASON_NONE);
+
+  Reader silent = new_reader();
+  slc_reader_set_message_callback(silent.get(), nullptr, nullptr);
+  EXPECT_EQ(printing_load(silent.get(), "s"), "");
+  EXPECT_STREQ(slc_reader_messages(silent.get()), "Unrecognized compiled shader version \"other\"");
+  slc_reader_release(silent.get());
+  write_file("s.slc", "surface s\n");
+  EXPECT_EQ(printing_load(silent.get(), "s"), "");
+  EXPECT_STREQ(slc_reader_messages(silent.get()), "") << "each load starts with no messages";
+}
+
+TEST_F(ReaderInstance, TwoReadersHoldTwoShadersWithTheirOwnSearchPaths) {
+  std::filesystem::create_directories("first");
+  std::filesystem::create_directories("second");
+  write_file("first/s.slc", "surface first\nparam float Ka 1\n");
+  write_file("second/s.slc", "light second\nparam float intensity 2\nparam color lightcolor 1 0.5 0\n");
+  Reader one = new_reader(), two = new_reader();
+  slc_reader_set_path(one.get(), "first");
+  slc_reader_set_path(two.get(), "second");
+  slc_reader_set_path(two.get(), "&;first");
+  EXPECT_STREQ(slc_reader_get_path(two.get()), "second;first");
+  EXPECT_EQ(slc_get_path(), nullptr) << "the default reader's path is its own";
+  ASSERT_EQ(slc_reader_load(one.get(), "s"), 0);
+  ASSERT_EQ(slc_reader_load(two.get(), "s"), 0);
+  EXPECT_STREQ(slc_reader_shader_name(one.get()), "first");
+  EXPECT_STREQ(slc_reader_shader_name(two.get()), "second");
+  EXPECT_EQ(slc_reader_shader_type(two.get()), ARG_TYPE_LIGHT);
+  EXPECT_STREQ(slc_reader_found_path(one.get()), "first/s.slc");
+  EXPECT_EQ(slc_reader_arg_count(one.get()), 1);
+  EXPECT_EQ(slc_reader_arg_count(two.get()), 2);
+  EXPECT_EQ(slc_reader_arg_by_name(two.get(), "lightcolor"), slc_reader_arg_by_index(two.get(), 2));
+  EXPECT_EQ(slc_reader_arg_by_name(one.get(), "lightcolor"), nullptr);
+  slc_reader_release(one.get());
+  EXPECT_EQ(slc_reader_arg_count(one.get()), 0);
+  EXPECT_STREQ(slc_reader_arg_by_index(two.get(), 1)->arg_name, "intensity");
+  EXPECT_EQ(slc_arg_count(), 0) << "the default reader holds nothing";
+}
+
+TEST_F(ReaderInstance, FindThenLoadFoundIsTheLoad) {
+  copy_test_module("fullshader", "m.intelnt.slc");
+  write_file("t.slc", "surface t\nparam float Kd 0.5\n");
+  Reader reader = new_reader();
+  EXPECT_EQ(slc_reader_find(reader.get(), "m"), 1);
+  EXPECT_EQ(slc_reader_shader_name(reader.get()), nullptr) << "finding loads nothing";
+  EXPECT_STREQ(slc_reader_found_path(reader.get()), "./m.intelnt.slc");
+  ASSERT_EQ(slc_reader_load_found(reader.get()), 0);
+  EXPECT_EQ(slc_reader_arg_count(reader.get()), 13);
+  slc_reader_release(reader.get());
+  EXPECT_EQ(slc_reader_find(reader.get(), "t"), 2);
+  ASSERT_EQ(slc_reader_load_found(reader.get()), 0);
+  EXPECT_STREQ(slc_reader_shader_name(reader.get()), "t");
+  slc_reader_release(reader.get());
+  EXPECT_EQ(slc_reader_find(reader.get(), "none"), 0);
+  EXPECT_EQ(slc_reader_load_found(reader.get()), -1);
+  EXPECT_EQ(slc_reader_reason(reader.get()), SLC_REASON_NOT_FOUND);
+  EXPECT_EQ(slc_reader_load(reader.get(), nullptr), -1);
+  EXPECT_EQ(slc_reader_reason(reader.get()), SLC_REASON_INVALID_ARGUMENT);
+}
+
+// The same bytes from memory and from a file give the same records, across
+// the reader's read blocks.
+TEST_F(ReaderInstance, TextInMemoryLoadsAsTheSameFile) {
+  std::string text = "version ZARN 2.5 .0 b\nsurface big\n";
+  for (int i = 0; i < 5000; ++i) {
+    text += "param uniform color c" + std::to_string(i) + " 0.25 " + std::to_string(i) + " -1e-3 \"rgb\"\n";
+    text += "code\n\tmulff $f1 $f2 0.5 param\n";
+  }
+  write_file("big.slc", text);
+  Reader from_file = new_reader(), from_memory = new_reader();
+  ASSERT_EQ(slc_reader_load(from_file.get(), "big"), 0);
+  ASSERT_EQ(slc_reader_load_text(from_memory.get(), text.data(), text.size(), "memory:big"), 0);
+  EXPECT_STREQ(slc_reader_found_path(from_memory.get()), "memory:big");
+  ASSERT_EQ(slc_reader_arg_count(from_memory.get()), slc_reader_arg_count(from_file.get()));
+  for (int i = 1; i <= slc_reader_arg_count(from_file.get()); ++i) {
+    const SHADER_ARG* a = slc_reader_arg_by_index(from_file.get(), i);
+    const SHADER_ARG* b = slc_reader_arg_by_index(from_memory.get(), i);
+    ASSERT_STREQ(a->arg_name, b->arg_name);
+    ASSERT_STREQ(a->space, b->space);
+    ASSERT_EQ(std::memcmp(a->values, b->values, sizeof a->values), 0) << a->arg_name;
+  }
+  EXPECT_EQ(slc_reader_load_text(from_memory.get(), nullptr, 5, "x"), -1);
+  EXPECT_EQ(slc_reader_reason(from_memory.get()), SLC_REASON_INVALID_ARGUMENT);
+  slc_reader_release(from_memory.get());
+  EXPECT_EQ(slc_reader_load_text(from_memory.get(), "", 0, nullptr), -1);
+  EXPECT_EQ(slc_reader_reason(from_memory.get()), SLC_REASON_NO_KIND);
+  EXPECT_EQ(slc_reader_found_path(from_memory.get()), nullptr);
+}
+
+TEST(LibraryVersion, IsTheProjectVersionAndNotTheFormatVersion) {
+  EXPECT_STREQ(slc_library_version(), PARVEX_TEST_LIBRARY_VERSION);
+  EXPECT_STRNE(slc_library_version(), SLC_VERSION);
+}
+
+// Everything a load answers, as one text, to compare runs.
+std::string answers_of(slc_reader* reader, const char* name) {
+  const int status = slc_reader_load(reader, name);
+  std::string answers =
+      std::to_string(status) + " " + std::to_string(slc_reader_reason(reader)) + " " + slc_reader_messages(reader) + "|";
+  const char* shader = slc_reader_shader_name(reader);
+  answers += shader != nullptr ? shader : "(none)";
+  // The kind is kept from an earlier load when one fails.
+  if (status == 0) answers += " " + std::to_string(slc_reader_shader_type(reader));
+  for (int i = 1; i <= slc_reader_arg_count(reader); ++i) {
+    const SHADER_ARG* arg = slc_reader_arg_by_index(reader, i);
+    answers += std::string(" ") + arg->arg_name + ":" + std::to_string(arg->arg_type);
+    for (float value : arg->values) answers += "," + std::to_string(value);
+    if (arg->arg_type == ARG_TYPE_STRING && arg->default_value != nullptr)
+      answers += static_cast<const char*>(arg->default_value);
+  }
+  slc_reader_release(reader);
+  return answers;
+}
+
+// Eight threads, each with its own reader, load the same mix of text shaders
+// and modules (shared and distinct ones) many times; every answer must be
+// the sequential run's.
+TEST_F(ReaderInstance, ThreadsWithTheirOwnReadersGiveTheSequentialAnswers) {
+  setenv("ZARNSHADERS", ZAVEDO_TEST_MODULE_DIR, 1);
+  const std::vector<std::string> names = {"fullshader", "variant", "t0",      "t1",   "t2",
+                                          "missing",    "oldsize", "notable", "newer"};
+  for (int i = 0; i < 3; ++i) {
+    std::string text = "surface t" + std::to_string(i) + "\n";
+    for (int j = 0; j < 200 * (i + 1); ++j)
+      text += "param float p" + std::to_string(j) + " " + std::to_string(j) + "\n";
+    write_file("t" + std::to_string(i) + ".slc", text);
+  }
+  write_file("newer.slc", "version ZARN 3.0 .0 b\nsurface n\n");
+  std::vector<std::string> expected;
+  {
+    Reader reader = new_reader();
+    slc_reader_set_message_callback(reader.get(), nullptr, nullptr);
+    for (const std::string& name : names) expected.push_back(answers_of(reader.get(), name.c_str()));
+  }
+  constexpr int thread_count = 8, rounds = 30;
+  std::vector<int> mismatches(thread_count, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < thread_count; ++t) {
+    threads.emplace_back([&, t] {
+      Reader reader = new_reader();
+      slc_reader_set_message_callback(reader.get(), nullptr, nullptr);
+      for (int round = 0; round < rounds; ++round) {
+        for (std::size_t k = 0; k < names.size(); ++k) {
+          const std::size_t i = (k + static_cast<std::size_t>(t) + static_cast<std::size_t>(round)) % names.size();
+          if (answers_of(reader.get(), names[i].c_str()) != expected[i]) ++mismatches[t];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < thread_count; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
+}
+
+}  // namespace
