@@ -70,8 +70,8 @@ void expect_scripts(const fs::path& directory, const std::map<std::string, std::
   }
 }
 
-void copy_module(const std::string& module, const fs::path& destination) {
-  fs::copy_file(fs::path(ZAVEDO_TEST_MODULE_DIR) / (module + ".intelnt.slc"), destination);
+void copy_module(const fs::path& directory, const std::string& module, const fs::path& destination) {
+  fs::copy_file(directory / (module + ".intelnt.slc"), destination);
 }
 
 // ---- Runs with a fault ------------------------------------------------------
@@ -207,7 +207,7 @@ TEST_F(IoFaults, ModuleThatEndsTheProcessLeavesEarlierScriptsComplete) {
   for (const char* module : {"abort_in_init", "exit_in_init", "segv_in_init"}) {
     SCOPED_TRACE(module);
     fs::remove("failing.intelnt.slc");
-    copy_module(module, "failing.intelnt.slc");
+    copy_module(ZAVEDO_FAILING_MODULE_DIR, module, "failing.intelnt.slc");
     const ProgramRun result = run_zavedo_in(work.path(), {"a.slc", "l.slc", "failing.slc", "after.slc"});
     EXPECT_NE(result.status, 0);
     EXPECT_EQ(result.out, "Processing shader = a (surface)\nProcessing shader = l (light)\n");
@@ -221,7 +221,7 @@ TEST_F(IoFaults, ModuleTableWithoutItsEndRecordIsRefused) {
   for (const char* module : {"noendrecord", "table_pointer"}) {
     SCOPED_TRACE(module);
     fs::remove("unended.intelnt.slc");
-    copy_module(module, "unended.intelnt.slc");
+    copy_module(ZAVEDO_TEST_MODULE_DIR, module, "unended.intelnt.slc");
     const ProgramRun result = run_zavedo_in(work.path(), {"a.slc", "unended.slc"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err,
@@ -415,7 +415,7 @@ TEST_P(EveryCall, FailingInTurnNeverPassesForSuccess) {
   write_file("a.slc", a_shader);
   write_file("big.slc", big_shader(big_count));
   write_file("l.slc", l_shader);
-  copy_module("variant", "m.intelnt.slc");
+  copy_module(ZAVEDO_TEST_MODULE_DIR, "variant", "m.intelnt.slc");
   const std::vector<std::string> args = {"a.slc", "big.slc", "m.slc", "missing.slc", "l.slc"};
 
   const FaultRun counted = run_with_fault(work.path(), args, "");
