@@ -1,9 +1,11 @@
-// Feeds arbitrary bytes to the compiled shader text loader as a shader file,
-// through the reader's public cycle: load by name, query, release.
+// Feeds arbitrary bytes to the compiled shader text loader, through the
+// public cycle of one reader: load from memory, query, release.  The reader
+// is built here with read blocks of a few bytes (see CMakeLists.txt), so that
+// tokens, CR LF pairs and keywords straddle the ends of its blocks.
 //
-// Every input is written to the same file in a private directory and loaded
-// twice, with a release in between; the state left by the previous input is
-// the starting point of each run, so loads follow loads as they do in zavedo.
+// Every input is loaded twice, with a release in between; the state left by
+// the previous input is the starting point of each run, so loads follow
+// loads as they do in zavedo.
 // Checked after each load: the counts and the records agree, every text the
 // reader hands out is readable and was read from the file, positions outside
 // 1..count give nothing, a second load of the same file gives the same
@@ -18,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,54 +30,19 @@
 
 namespace {
 
-// The directory and the one shader file in it; removed at exit.
-struct ShaderFile {
-  std::string directory;  // private temporary directory
-  std::string name;       // what slc_load_shader is given: explicit, no extension
-  std::string path;       // the file the reader must find: name + ".slc"
-};
-
-ShaderFile& shader_file() {
-  static ShaderFile file;
-  return file;
+// The one reader of the run; it prints nothing.
+slc_reader* reader() {
+  static slc_reader* const silent = [] {
+    slc_reader* made = slc_reader_new();
+    FUZZ_CHECK(made != nullptr);
+    slc_reader_set_message_callback(made, nullptr, nullptr);
+    return made;
+  }();
+  return silent;
 }
 
-void remove_shader_file() {
-  std::remove(shader_file().path.c_str());
-  rmdir(shader_file().directory.c_str());
-}
-
-void make_shader_directory() {
-  const std::string directory = make_private_directory();
-  shader_file() = {directory, directory + "/fuzzed", directory + "/fuzzed.slc"};
-  std::atexit(remove_shader_file);
-}
-
-void write_shader_file(std::string_view bytes) {
-  std::FILE* out = std::fopen(shader_file().path.c_str(), "wb");
-  FUZZ_CHECK(out != nullptr);
-  FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size());
-  FUZZ_CHECK(std::fclose(out) == 0);
-}
-
-// The reader takes its file in blocks of this size; a file is cut into them
-// at multiples of it.
-constexpr size_t reader_block_bytes = 64 * 1024;
-
-// The bytes written for an input.  Short inputs never reach the end of the
-// reader's first block, so one input in eight (chosen by its hash, so that
-// the choice is stable) is written with a run of line feeds inserted at a
-// point of the input such that the block boundary falls at another point of
-// it: tokens, CR LF pairs and keywords then straddle the boundary.  The model
-// reads the same bytes, so any layout is fair.
-std::string file_bytes(const uint8_t* data, size_t size) {
-  const std::string input(reinterpret_cast<const char*>(data), size);
-  const size_t hash = std::hash<std::string>{}(input);
-  if (hash % 8 != 0 || size >= reader_block_bytes) return input;
-  const size_t cut = (hash >> 3) % (size + 1);
-  const size_t boundary_after_cut = (hash >> 16) % (size - cut + 1);
-  return input.substr(0, cut) + std::string(reader_block_bytes - cut - boundary_after_cut, '\n') + input.substr(cut);
-}
+// What the loads report as the found path.
+constexpr const char* input_name = "memory:fuzzed";
 
 // The reader only hands out texts it read from the file: every text must
 // occur in the input.  Tokens never span a line end, so the loader's CR LF
@@ -163,7 +129,7 @@ Argument check_argument(const SHADER_ARG& arg, std::string_view file) {
 // Positions outside 1..count give nothing.
 void check_positions_outside(int count) {
   for (int position : {INT_MIN, -1, 0, count + 1, count + 2, INT_MAX}) {
-    FUZZ_CHECK(slc_arg_by_index(position) == nullptr);
+    FUZZ_CHECK(slc_reader_arg_by_index(reader(), position) == nullptr);
   }
 }
 
@@ -173,38 +139,42 @@ void check_lookup_by_name(const std::vector<Argument>& arguments) {
   constexpr size_t looked_up = 16;
   for (size_t i = 0; i < arguments.size(); ++i) {
     if (i >= looked_up && i + 1 != arguments.size()) continue;
-    const SHADER_ARG* found = slc_arg_by_name(arguments[i].name.c_str());
+    const SHADER_ARG* found = slc_reader_arg_by_name(reader(), arguments[i].name.c_str());
     FUZZ_CHECK(found != nullptr && found->arg_name == arguments[i].name);
     size_t first = 0;
     while (arguments[first].name != arguments[i].name) ++first;
-    FUZZ_CHECK(found == slc_arg_by_index(static_cast<int>(first) + 1));
+    FUZZ_CHECK(found == slc_reader_arg_by_index(reader(), static_cast<int>(first) + 1));
   }
 }
 
 Loaded load_and_check(std::string_view file) {
-  const ArgType type_before = slc_shader_type();
-  Loaded loaded{slc_load_shader(shader_file().name.c_str()), 0, "", "", {}};
+  const ArgType type_before = slc_reader_shader_type(reader());
+  Loaded loaded{slc_reader_load_text(reader(), file.data(), file.size(), input_name), 0, "", "", {}};
   FUZZ_CHECK(loaded.status == 0 || loaded.status == -1);
-  FUZZ_CHECK(slc_found_path() != nullptr && shader_file().path == slc_found_path());
-  loaded.found_path = slc_found_path();
-  loaded.type = slc_shader_type();
+  FUZZ_CHECK(loaded.status == 0 ? slc_reader_reason(reader()) == SLC_REASON_NONE
+                                : slc_reader_reason(reader()) != SLC_REASON_NONE);
+  FUZZ_CHECK(slc_found_path() == nullptr);  // the default reader is not the one used
+  FUZZ_CHECK(slc_reader_found_path(reader()) != nullptr &&
+             std::string_view(input_name) == slc_reader_found_path(reader()));
+  loaded.found_path = slc_reader_found_path(reader());
+  loaded.type = slc_reader_shader_type(reader());
 
-  const int count = slc_arg_count();
+  const int count = slc_reader_arg_count(reader());
   if (loaded.status != 0) {
     // A refused file leaves the reader as the release left it.
     FUZZ_CHECK(loaded.type == type_before);
-    FUZZ_CHECK(slc_shader_name() == nullptr);
+    FUZZ_CHECK(slc_reader_shader_name(reader()) == nullptr);
     FUZZ_CHECK(count == 0);
   } else {
     FUZZ_CHECK(loaded.type >= ARG_TYPE_SURFACE && loaded.type <= ARG_TYPE_IMAGER);
-    FUZZ_CHECK(slc_shader_name() != nullptr);
-    FUZZ_CHECK(read_from_input(slc_shader_name(), file));
-    loaded.name = slc_shader_name();
+    FUZZ_CHECK(slc_reader_shader_name(reader()) != nullptr);
+    FUZZ_CHECK(read_from_input(slc_reader_shader_name(reader()), file));
+    loaded.name = slc_reader_shader_name(reader());
     // Every declaration takes at least its type word from the file.
     FUZZ_CHECK(count >= 0 && static_cast<size_t>(count) <= file.size());
   }
   for (int position = 1; position <= count; ++position) {
-    const SHADER_ARG* arg = slc_arg_by_index(position);
+    const SHADER_ARG* arg = slc_reader_arg_by_index(reader(), position);
     FUZZ_CHECK(arg != nullptr);
     loaded.arguments.push_back(check_argument(*arg, file));
   }
@@ -214,12 +184,13 @@ Loaded load_and_check(std::string_view file) {
 }
 
 void release_and_check(const Loaded& loaded) {
-  slc_release_shader();
-  FUZZ_CHECK(slc_arg_count() == 0);
-  FUZZ_CHECK(slc_shader_name() == nullptr);
-  FUZZ_CHECK(slc_found_path() == nullptr);
-  FUZZ_CHECK(slc_arg_by_index(1) == nullptr);
-  if (!loaded.arguments.empty()) FUZZ_CHECK(slc_arg_by_name(loaded.arguments[0].name.c_str()) == nullptr);
+  slc_reader_release(reader());
+  FUZZ_CHECK(slc_reader_arg_count(reader()) == 0);
+  FUZZ_CHECK(slc_reader_shader_name(reader()) == nullptr);
+  FUZZ_CHECK(slc_reader_found_path(reader()) == nullptr);
+  FUZZ_CHECK(slc_reader_arg_by_index(reader(), 1) == nullptr);
+  if (!loaded.arguments.empty())
+    FUZZ_CHECK(slc_reader_arg_by_name(reader(), loaded.arguments[0].name.c_str()) == nullptr);
   check_positions_outside(0);
 }
 
@@ -256,14 +227,8 @@ void check_against_model(const Loaded& loaded, std::string_view file) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  make_shader_directory();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string file = file_bytes(data, size);
-  write_shader_file(file);
+  const std::string_view file(reinterpret_cast<const char*>(data), size);
   const Loaded first = load_and_check(file);
   check_against_model(first, file);
   release_and_check(first);

@@ -1,6 +1,5 @@
 // The reader object: its load (the search, then one of the two loaders), its
 // release, its messages and its queries.
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -21,19 +20,6 @@ const char* const detail_words[] = {"unknown", "varying", "uniform"};
 const char* const reason_words[] = {
     "none",          "invalid_argument", "not_found",      "open_failed", "read_failed", "not_regular_file",
     "newer_version", "no_kind",          "module_refused", "record_size", "no_table",    "bad_table",
-};
-
-struct KindWord {
-  const char* word;
-  ArgType kind;
-};
-constexpr KindWord kind_words[] = {
-    {"surface", ARG_TYPE_SURFACE},
-    {"light", ARG_TYPE_LIGHT},
-    {"volume", ARG_TYPE_VOLUME},
-    {"displacement", ARG_TYPE_DISPLACEMENT},
-    {"transformation", ARG_TYPE_TRANSFORMATION},
-    {"imager", ARG_TYPE_IMAGER},
 };
 
 template <std::size_t N>
@@ -68,76 +54,6 @@ int find_shader(slc_reader& reader, const char* name) {
 }
 
 }  // namespace
-
-const char* TextStore::copy(std::string_view text) {
-  const std::size_t needed = text.size() + 1;
-  if (blocks_.empty() || blocks_.back().capacity - block_used_ < needed) {
-    const std::size_t capacity = needed > block_size ? needed : block_size;
-    blocks_.push_back({std::make_unique<char[]>(capacity), capacity});
-    block_used_ = 0;
-  }
-  char* place = blocks_.back().data.get() + block_used_;
-  if (!text.empty()) std::memcpy(place, text.data(), text.size());
-  place[text.size()] = '\0';
-  block_used_ += needed;
-  return place;
-}
-
-void TextStore::clear() {
-  const bool keep_first = !blocks_.empty() && blocks_.front().capacity == block_size;
-  blocks_.resize(keep_first ? 1 : 0);
-  block_used_ = 0;
-}
-
-SHADER_ARG& HeldShader::new_arg() {
-  if (arg_count == static_cast<int>(arg_blocks.size()) * SLC_MAX_ARGS) {
-    arg_blocks.push_back(std::make_unique<SHADER_ARG[]>(SLC_MAX_ARGS));
-  }
-  SHADER_ARG& arg = arg_at(arg_count);
-  // Copied from a blank record: that compiles to a few vector stores, where
-  // assigning SHADER_ARG{} becomes a string instruction slow to start.
-  static constexpr SHADER_ARG blank{};
-  std::memcpy(&arg, &blank, sizeof arg);
-  return arg;
-}
-
-void MessageLog::set_callback(slc_message_callback callback, void* user) {
-  to_stderr_ = false;
-  callback_ = callback;
-  user_ = user;
-}
-
-void MessageLog::report(const char* format, ...) {
-  std::va_list arguments;
-  va_start(arguments, format);
-  std::va_list again;
-  va_copy(again, arguments);
-  const int length = std::vsnprintf(nullptr, 0, format, arguments);
-  va_end(arguments);
-  if (length > 0) {
-    const std::size_t start = text_.size();
-    text_.resize(start + static_cast<std::size_t>(length) + 1);
-    std::vsnprintf(&text_[start], static_cast<std::size_t>(length) + 1, format, again);
-    text_.resize(start + static_cast<std::size_t>(length));
-    const char* message = text_.c_str() + start;
-    if (to_stderr_) {
-      std::fwrite(message, 1, static_cast<std::size_t>(length), stderr);
-    } else if (callback_ != nullptr) {
-      callback_(user_, message);
-    }
-  }
-  va_end(again);
-}
-
-bool slc_kind_of_word(std::string_view word, ArgType& kind) {
-  for (const KindWord& entry : kind_words) {
-    if (word == entry.word) {
-      kind = entry.kind;
-      return true;
-    }
-  }
-  return false;
-}
 
 slc_reader* slc_reader_new(void) { return new (std::nothrow) slc_reader; }
 

@@ -21,9 +21,14 @@ enum {
 
 // The working state of the scans.  The scans in tokenizer.cpp are free
 // functions over it, so that each is compiled with its sink inline.
+// Bytes read at once: large reads for long code sections.  The fuzz targets
+// build the reader with small blocks, so that short inputs cross them.
+#ifndef PARVEX_TOKENIZER_BLOCK_SIZE
+#define PARVEX_TOKENIZER_BLOCK_SIZE (1 << 16)
+#endif
+
 struct TokenizerState {
-  // Bytes read at once: large reads for long code sections.
-  static constexpr std::size_t block_size = 1 << 16;
+  static constexpr std::size_t block_size = PARVEX_TOKENIZER_BLOCK_SIZE;
 
   unsigned char lookahead = 0;  // next unread character (stale once at_end is set)
   bool at_end = true;           // true once the last character has been consumed
