@@ -12,30 +12,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source .ci/lib.sh
 
 seconds=${FUZZ_SECONDS:-60}
 targets=${FUZZ_TARGETS:-"text_loader module_records search_path declarations symbol_table matrix_inverse dialog_script"}
 build=${1:-build}-fuzz
 case $build in /*) ;; *) build=$root/$build ;; esac
 
-log() { printf '\n==== %s\n' "$*"; }
-
-install_missing() {
-  local missing=()
-  for package in "$@"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    log "installing ${missing[*]}"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-  fi
-}
-
 install_missing clang libclang-rt-14-dev cmake ninja-build
 
 log "build the fuzz targets in $build"
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DZAVEDO_BUILD_FUZZ=ON -DBUILD_TESTING=OFF \
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DZAVEDO_BUILD_FUZZ=ON -DZAVEDO_WERROR=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target $(printf 'fuzz_%s ' $targets)
 

@@ -4,6 +4,7 @@
 # before the tests, and export ZAVEDO_REQUIRE_LOCALE=1 so that those tests
 # fail instead of skipping should the locale still be missing.
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 
 wanted=de_DE.UTF-8
 
@@ -13,10 +14,7 @@ if has_locale; then
   echo "locale.sh: $wanted is available"
   exit 0
 fi
-if ! command -v localedef >/dev/null || [ ! -d /usr/share/i18n/locales ] || [ ! -f /usr/share/i18n/locales/de_DE ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq locales
-fi
+install_missing locales
 localedef -i de_DE -c -f UTF-8 "$wanted"
 has_locale || { echo "locale.sh: $wanted could not be generated" >&2; exit 1; }
 echo "locale.sh: generated $wanted"

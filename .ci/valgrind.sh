@@ -11,17 +11,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source .ci/lib.sh
 
 build=${1:-build-valgrind}
 case $build in /*) ;; *) build=$root/$build ;; esac
 
-log() { printf '\n==== %s\n' "$*"; }
-
-if ! command -v valgrind >/dev/null; then
-  log "installing valgrind"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq valgrind
-fi
+install_missing valgrind
 
 if [ ! -x "$build/tool/zavedo" ]; then
   log "build in $build"

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "inspect/report.h"
-#include "inspect/stderr_capture.h"
 #include "parvex/parvex.h"
 
 namespace {
@@ -50,26 +49,27 @@ void pass_on(const std::string& messages) {
   if (messages.back() != '\n') std::fputc('\n', stderr);
 }
 
-void report_failure(const std::string& request) {
-  const char* found = slc_found_path();
-  if (found != nullptr) {
-    std::fprintf(stderr, "parvex: cannot load shader %s from %s\n", request.c_str(), found);
+void report_failure(const slc_reader* reader, const LoadOutcome& outcome) {
+  if (outcome.form != FoundForm::none) {
+    std::fprintf(stderr, "parvex: cannot load shader %s from %s\n", outcome.request.c_str(),
+                 slc_reader_found_path(reader));
   } else {
-    std::fprintf(stderr, "parvex: cannot find shader %s\n", request.c_str());
+    std::fprintf(stderr, "parvex: cannot find shader %s\n", outcome.request.c_str());
   }
 }
 
 // The arguments to show: all of them, or those that --param names.  False
 // when the shader lacks one of those.
-bool select_arguments(const InspectOptions& options, const std::string& request,
+bool select_arguments(const slc_reader* reader, const InspectOptions& options, const std::string& request,
                       std::vector<const SHADER_ARG*>& shown) {
   if (options.params.empty()) {
-    for (int position = 1; position <= slc_arg_count(); ++position) shown.push_back(slc_arg_by_index(position));
+    const int count = slc_reader_arg_count(reader);
+    for (int position = 1; position <= count; ++position) shown.push_back(slc_reader_arg_by_index(reader, position));
     return true;
   }
   bool all_found = true;
   for (const std::string& name : options.params) {
-    const SHADER_ARG* arg = slc_arg_by_name(name.c_str());
+    const SHADER_ARG* arg = slc_reader_arg_by_name(reader, name.c_str());
     if (arg != nullptr) {
       shown.push_back(arg);
     } else {
@@ -80,25 +80,32 @@ bool select_arguments(const InspectOptions& options, const std::string& request,
   return all_found;
 }
 
-// Loads, reports and releases one shader; false when it failed to load or
-// lacked an argument asked for.
-bool inspect_shader(const InspectOptions& options, const std::string& request) {
+// Finds and loads one shader; the search tells the form of the file found.
+LoadOutcome load(slc_reader* reader, const std::string& request) {
   LoadOutcome outcome;
   outcome.request = request;
-  outcome.shader_name = reader_name(request);
-  outcome.messages = capture_stderr([&outcome] { outcome.loaded = slc_load_shader(outcome.shader_name.c_str()) == 0; });
-  pass_on(outcome.messages);
+  outcome.form = static_cast<FoundForm>(slc_reader_find(reader, reader_name(request).c_str()));
+  outcome.loaded = slc_reader_load_found(reader) == 0;
+  outcome.reason = slc_reader_reason(reader);
+  outcome.messages = slc_reader_messages(reader);
+  return outcome;
+}
 
+// Loads, reports and releases one shader; false when it failed to load or
+// lacked an argument asked for.
+bool inspect_shader(slc_reader* reader, const InspectOptions& options, const std::string& request) {
+  const LoadOutcome outcome = load(reader, request);
+  pass_on(outcome.messages);
   std::vector<const SHADER_ARG*> shown;
   bool complete = outcome.loaded;
   if (outcome.loaded) {
-    complete = select_arguments(options, request, shown);
+    complete = select_arguments(reader, options, request, shown);
   } else {
-    report_failure(request);
+    report_failure(reader, outcome);
   }
-  const std::string report = options.json ? json_report(outcome, shown) : text_report(outcome, shown);
+  const std::string report = options.json ? json_report(reader, outcome, shown) : text_report(reader, outcome, shown);
   std::fwrite(report.data(), 1, report.size(), stdout);
-  slc_release_shader();
+  slc_reader_release(reader);
   return complete;
 }
 
@@ -131,8 +138,17 @@ int run_inspect(int argc, char** argv) {
     case Command::inspect:
       break;
   }
-  for (const std::string& path : options.search_paths) slc_set_path(path.c_str());
+  slc_reader* reader = slc_reader_new();
+  if (reader == nullptr) {
+    std::fprintf(stderr, "parvex: out of memory\n");
+    return 1;
+  }
+  // The messages are kept, not printed, so that they can be passed on whole
+  // and given in the JSON report.
+  slc_reader_set_message_callback(reader, nullptr, nullptr);
+  for (const std::string& path : options.search_paths) slc_reader_set_path(reader, path.c_str());
   bool all_loaded = true;
-  for (const std::string& name : options.names) all_loaded = inspect_shader(options, name) && all_loaded;
+  for (const std::string& name : options.names) all_loaded = inspect_shader(reader, options, name) && all_loaded;
+  slc_reader_free(reader);
   return flush_output() && all_loaded ? 0 : 1;
 }

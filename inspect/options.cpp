@@ -1,80 +1,77 @@
-// The command line of parvex: options may stand anywhere before "--"; the
-// other words are shader names.
-#include <cstring>
+// The command line of parvex, read with getopt_long: options may stand
+// anywhere before "--"; the other words are shader names.
+#include <getopt.h>
 
 #include "inspect/inspect.h"
 
 namespace {
 
-// An option that takes a value: "-p PATH" or "-pPATH", "--param NAME" or
-// "--param=NAME".
-struct ValueOption {
-  const char* name;
-  std::vector<std::string> InspectOptions::*values;
+// getopt_long's values of the options that have no short form; above any
+// character, so that an error's optopt tells a long option from a short one.
+enum LongOnly { param_option = 256, json_option, help_option, version_option };
+
+constexpr option long_options[] = {
+    {"param", required_argument, nullptr, param_option},
+    {"json", no_argument, nullptr, json_option},
+    {"help", no_argument, nullptr, help_option},
+    {"version", no_argument, nullptr, version_option},
+    {nullptr, 0, nullptr, 0},
 };
 
-constexpr ValueOption value_options[] = {
-    {"-p", &InspectOptions::search_paths},
-    {"--param", &InspectOptions::params},
-};
+// '-': every shader name comes back in place, as option 1, whatever
+// POSIXLY_CORRECT says; ':': a missing value comes back as ':', and getopt
+// prints nothing of its own.
+constexpr const char* short_options = "-:p:h";
 
-enum class Match { none, bare, glued };
-
-// How `word` gives option `name`: not at all, bare (the value is the next
-// word) or with its value glued on, after the name of a short option or
-// after '=' for a long one.
-Match match_option(const char* word, const char* name, std::string& glued) {
-  const std::size_t length = std::strlen(name);
-  if (std::strncmp(word, name, length) != 0) return Match::none;
-  const char* rest = word + length;
-  if (*rest == '\0') return Match::bare;
-  const bool is_long = name[1] == '-';
-  if (is_long && *rest != '=') return Match::none;
-  glued = is_long ? rest + 1 : rest;
-  return Match::glued;
+// The long option of value `value`, as the messages name it.
+std::string long_name(int value) {
+  for (const option& entry : long_options) {
+    if (entry.val == value) return std::string("--") + entry.name;
+  }
+  return "--";
 }
 
-// Takes `argv[i]` when it is a value option, with its value; false when it
-// is none.  A missing value sets `problem`.
-bool take_value_option(int argc, char** argv, int& i, InspectOptions& options, std::string& problem) {
-  for (const ValueOption& option : value_options) {
-    std::string value;
-    const Match match = match_option(argv[i], option.name, value);
-    if (match == Match::none) continue;
-    if (match == Match::bare) {
-      if (i + 1 >= argc) {
-        problem = std::string("option '") + option.name + "' needs an argument";
-        return true;
-      }
-      value = argv[++i];
-    }
-    (options.*option.values).push_back(value);
-    return true;
-  }
-  return false;
+// The option that getopt_long just refused.  A long option is named by the
+// whole word the user wrote (with any "=VALUE"), which getopt_long has just
+// passed; a short one by its letter.
+std::string refused_option(char** argv) {
+  const bool is_long = optopt == 0 || optopt >= param_option;
+  return is_long ? std::string(argv[optind - 1]) : std::string("-") + static_cast<char>(optopt);
 }
 
 }  // namespace
 
 Command parse_options(int argc, char** argv, InspectOptions& options, std::string& problem) {
-  bool only_names = false;
-  for (int i = 1; i < argc; ++i) {
-    const char* word = argv[i];
-    if (only_names || word[0] != '-' || word[1] == '\0') {
-      options.names.emplace_back(word);
-    } else if (std::strcmp(word, "--") == 0) {
-      only_names = true;
-    } else if (std::strcmp(word, "-h") == 0 || std::strcmp(word, "--help") == 0) {
-      return Command::help;
-    } else if (std::strcmp(word, "--version") == 0) {
-      return Command::version;
-    } else if (std::strcmp(word, "--json") == 0) {
-      options.json = true;
-    } else if (!take_value_option(argc, argv, i, options, problem)) {
-      problem = std::string("unknown option '") + word + "'";
+  opterr = 0;
+  for (int option; (option = getopt_long(argc, argv, short_options, long_options, nullptr)) != -1;) {
+    switch (option) {
+      case 1:
+        options.names.emplace_back(optarg);
+        break;
+      case 'p':
+        options.search_paths.emplace_back(optarg);
+        break;
+      case param_option:
+        options.params.emplace_back(optarg);
+        break;
+      case json_option:
+        options.json = true;
+        break;
+      case 'h':
+      case help_option:
+        return Command::help;
+      case version_option:
+        return Command::version;
+      case ':':
+        problem = "option '" + (optopt == 'p' ? std::string("-p") : long_name(optopt)) + "' needs an argument";
+        return Command::usage_error;
+      default:
+        problem = "unknown option '" + refused_option(argv) + "'";
+        return Command::usage_error;
     }
-    if (!problem.empty()) return Command::usage_error;
   }
+  // The words after "--" are names, whatever they look like.
+  for (int i = optind; i < argc; ++i) options.names.emplace_back(argv[i]);
   if (options.names.empty()) {
     problem = "no shader name given";
     return Command::usage_error;

@@ -1,7 +1,5 @@
 #include "inspect/report.h"
 
-#include <string_view>
-
 #include "inspect/text_format.h"
 
 namespace {
@@ -35,10 +33,6 @@ bool has_value(const SHADER_ARG& arg) {
 
 const char* default_text(const SHADER_ARG& arg) { return static_cast<const char*>(arg.default_value); }
 
-bool ends_with(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 // ---- Text ------------------------------------------------------------------
 
 void append_text_default(std::string& out, const SHADER_ARG& arg) {
@@ -71,6 +65,18 @@ void append_text_argument(std::string& out, const SHADER_ARG& arg) {
 }
 
 // ---- JSON ------------------------------------------------------------------
+
+const char* form_word(FoundForm form) {
+  switch (form) {
+    case FoundForm::module:
+      return "module";
+    case FoundForm::text:
+      return "text";
+    case FoundForm::none:
+      break;
+  }
+  return nullptr;
+}
 
 void append_key(std::string& out, const char* key) {
   if (out.back() != '{') out += ',';
@@ -142,46 +148,49 @@ void append_json_argument(std::string& out, const SHADER_ARG& arg) {
 
 }  // namespace
 
-const char* found_form(const std::string& shader_name) {
-  const char* found = slc_found_path();
-  if (found == nullptr) return nullptr;
-  const std::string module_name = shader_name + "." + slc_arch_name() + ".slc";
-  return ends_with(found, module_name) ? "module" : "text";
-}
-
-std::string text_report(const LoadOutcome& outcome, const std::vector<const SHADER_ARG*>& shown) {
-  if (!outcome.loaded) return "";
-  const char* form = found_form(outcome.shader_name);
-  const bool is_module = form != nullptr && std::string_view(form) == "module";
+std::string text_report(const slc_reader* reader, const LoadOutcome& outcome,
+                        const std::vector<const SHADER_ARG*>& shown) {
   std::string out = outcome.request + ":\n";
-  out += "  kind: " + word_or_number(slc_type_name(slc_shader_type()), slc_shader_type()) + '\n';
-  out += std::string("  name: ") + slc_shader_name() + '\n';
-  out += std::string("  file: ") + slc_found_path() + '\n';
-  out += is_module ? "  form: shader module\n" : "  form: text file\n";
-  out += "  arguments: " + std::to_string(slc_arg_count()) + '\n';
+  if (outcome.loaded) {
+    const ArgType kind = slc_reader_shader_type(reader);
+    out += "  kind: " + word_or_number(slc_type_name(kind), kind) + '\n';
+    out += std::string("  name: ") + slc_reader_shader_name(reader) + '\n';
+  }
+  if (outcome.form != FoundForm::none) {
+    out += std::string("  file: ") + slc_reader_found_path(reader) + '\n';
+    out += outcome.form == FoundForm::module ? "  form: shader module\n" : "  form: text file\n";
+  }
+  if (!outcome.loaded) {
+    out += "  load failed: " + word_or_number(slc_reason_name(outcome.reason), outcome.reason) + '\n';
+    return out;
+  }
+  out += "  arguments: " + std::to_string(slc_reader_arg_count(reader)) + '\n';
   for (const SHADER_ARG* arg : shown) append_text_argument(out, *arg);
   return out;
 }
 
-std::string json_report(const LoadOutcome& outcome, const std::vector<const SHADER_ARG*>& shown) {
+std::string json_report(const slc_reader* reader, const LoadOutcome& outcome,
+                        const std::vector<const SHADER_ARG*>& shown) {
   std::string out = "{";
   append_key(out, "request");
   append_quoted(out, outcome.request);
   append_key(out, "loaded");
   out += outcome.loaded ? "true" : "false";
+  append_json_word(out, "reason", slc_reason_name(outcome.reason), outcome.reason);
   append_key(out, "file");
-  append_text_or_null(out, slc_found_path());
+  append_text_or_null(out, outcome.form != FoundForm::none ? slc_reader_found_path(reader) : nullptr);
   append_key(out, "form");
-  append_text_or_null(out, found_form(outcome.shader_name));
+  append_text_or_null(out, form_word(outcome.form));
   if (outcome.loaded) {
-    append_json_word(out, "kind", slc_type_name(slc_shader_type()), slc_shader_type());
+    const ArgType kind = slc_reader_shader_type(reader);
+    append_json_word(out, "kind", slc_type_name(kind), kind);
     append_key(out, "name");
-    append_quoted(out, slc_shader_name());
+    append_quoted(out, slc_reader_shader_name(reader));
   } else {
     out += ",\"kind\":null,\"name\":null";
   }
   append_key(out, "argument_count");
-  out += std::to_string(outcome.loaded ? slc_arg_count() : 0);
+  out += std::to_string(outcome.loaded ? slc_reader_arg_count(reader) : 0);
   append_key(out, "arguments");
   out += '[';
   for (const SHADER_ARG* arg : shown) {

@@ -8,22 +8,23 @@
 
 #include "parvex/parvex.h"
 
-// What one slc_load_shader() gave.
+// The form of the file that slc_reader_find() found.
+enum class FoundForm { none = 0, module = 1, text = 2 };
+
+// What one load gave, beside what the reader holds.
 struct LoadOutcome {
-  std::string request;      // the shader name as the command line gave it
-  std::string shader_name;  // the name handed to the reader (without ".slc")
-  bool loaded = false;      // slc_load_shader() gave 0
-  std::string messages;     // what the reader wrote to standard error meanwhile
+  std::string request;                 // the shader name as the command line gave it
+  FoundForm form = FoundForm::none;    // what the search found
+  bool loaded = false;                 // the load gave 0
+  SlcReason reason = SLC_REASON_NONE;  // why it failed
+  std::string messages;                // the reader's messages of the load, as it would print them
 };
 
-// "module" or "text" for the file the reader found for `shader_name`, or null
-// when it found none.  The module candidate is tried first, so a found path
-// that ends in it names a module.
-const char* found_form(const std::string& shader_name);
-
-// The report of the held shader, listing `shown` as its arguments.  The text
-// report of a failed load is empty.
-std::string text_report(const LoadOutcome& outcome, const std::vector<const SHADER_ARG*>& shown);
-std::string json_report(const LoadOutcome& outcome, const std::vector<const SHADER_ARG*>& shown);
+// The report of the shader that `reader` holds (or failed to load), listing
+// `shown` as its arguments.
+std::string text_report(const slc_reader* reader, const LoadOutcome& outcome,
+                        const std::vector<const SHADER_ARG*>& shown);
+std::string json_report(const slc_reader* reader, const LoadOutcome& outcome,
+                        const std::vector<const SHADER_ARG*>& shown);
 
 #endif  // PARVEX_INSPECT_REPORT_H

@@ -18,6 +18,8 @@
  *    standard error unless a message callback is installed
  *    (slc_reader_set_message_callback(); a NULL callback prints nothing).
  *    slc_reader_load_text() reads a compiled shader text held in memory.
+ *    Every slc_reader_ function but slc_reader_free() needs a reader made by
+ *    slc_reader_new() (or slc_default_reader()); NULL is not one.
  *
  *  - The process-wide interface (slc_load_shader(), slc_arg_by_index(), ...):
  *    one default reader that always prints its messages on standard error.

@@ -3,13 +3,25 @@
 #include <link.h>
 
 #include <cstring>
+#include <mutex>
 
 #include "parvex/platform.h"
+
+namespace {
+
+// The dynamic loader is one per process and locks itself; its calls are made
+// under this lock as well, so that the order of loads and unloads on
+// different threads is one that race checkers can see (recursive: a module
+// may load another from its initialisation).  Readers share nothing else.
+std::recursive_mutex loader_lock;
+
+}  // namespace
 
 void* platform_load_library(const char* path, std::string& error) {
   // dlopen searches the system's library path for a name without '/': give
   // it a directory part so that exactly the found file is loaded.
   const std::string name = std::strchr(path, '/') != nullptr ? std::string(path) : "./" + std::string(path);
+  const std::lock_guard<std::recursive_mutex> hold(loader_lock);
   void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     // The loader's text is per thread: taken right after the failing call.
@@ -23,6 +35,7 @@ void* platform_load_library(const char* path, std::string& error) {
 // address, when the address is where that object starts.
 void* platform_find_symbol(void* library, const char* name, std::size_t& size) {
   size = 0;
+  const std::lock_guard<std::recursive_mutex> hold(loader_lock);
   void* address = dlsym(library, name);
   if (address == nullptr) return nullptr;
   Dl_info info;
@@ -33,4 +46,7 @@ void* platform_find_symbol(void* library, const char* name, std::size_t& size) {
   return address;
 }
 
-void platform_unload_library(void* library) { dlclose(library); }
+void platform_unload_library(void* library) {
+  const std::lock_guard<std::recursive_mutex> hold(loader_lock);
+  dlclose(library);
+}

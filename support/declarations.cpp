@@ -1,11 +1,11 @@
-#include "declarations.h"
+#include "support/declarations.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 
-#include "string_pool.h"
+#include "support/string_pool.h"
 
 const std::int32_t decl_type_size[10] = {0, 1, 3, 3, 1, 1, 3, 3, 4, 16};
 

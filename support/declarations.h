@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "symbol_table.h"
+#include "support/symbol_table.h"
 
 /// Type codes; any other code has no type word.
 enum DeclType : std::int8_t {

@@ -6,9 +6,9 @@
 // destroyed before the pool.  Neither table's construction or destruction
 // uses the other.
 
-#include "declarations.h"
-#include "matrix.h"
-#include "string_pool.h"
+#include "support/declarations.h"
+#include "support/matrix.h"
+#include "support/string_pool.h"
 
 constinit Matrix4 zero_matrix(0.0f);
 

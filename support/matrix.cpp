@@ -1,4 +1,4 @@
-#include "matrix.h"
+#include "support/matrix.h"
 
 #include <emmintrin.h>
 

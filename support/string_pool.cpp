@@ -1,4 +1,4 @@
-#include "string_pool.h"
+#include "support/string_pool.h"
 
 #include <cstring>
 

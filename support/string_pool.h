@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#include "symbol_table.h"
+#include "support/symbol_table.h"
 
 /// A block of packed short texts; blocks are never freed.
 struct StringBlock {

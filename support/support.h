@@ -7,10 +7,10 @@
 #ifndef SUPPORT_SUPPORT_H
 #define SUPPORT_SUPPORT_H
 
-#include "declarations.h"
-#include "matrix.h"
-#include "ri_tokens.h"
-#include "string_pool.h"
-#include "symbol_table.h"
+#include "support/declarations.h"
+#include "support/matrix.h"
+#include "support/ri_tokens.h"
+#include "support/string_pool.h"
+#include "support/symbol_table.h"
 
 #endif

@@ -1,4 +1,4 @@
-#include "symbol_table.h"
+#include "support/symbol_table.h"
 
 #include <cstdint>
 #include <cstring>

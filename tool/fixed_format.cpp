@@ -5,10 +5,12 @@
 // multi-precision work.  Values of 2^64 and more, infinities and NaNs go to
 // std::to_chars, which is defined to give printf's text.  The digits are
 // written eight at a time from a word; the text is written with room to
-// spare, which the caller provides.  bench/format_check
-// compares the result with printf for every float.
+// spare, which the caller provides.  The unit tests compare the result with
+// printf on the edge values and a sample of the floats, bench/format_check
+// on all of them.
 #include "tool/fixed_format.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -19,10 +21,10 @@ constexpr std::uint64_t micro = 1000000;  // 10^6: six decimals
 
 // The eight decimal digits of a value below 10^8, with leading zeros, as
 // digit values 0 to 9 in the bytes of a word, the first digit in the lowest
-// byte (the first in memory).  The value is split into halves of four
-// digits, the halves into pairs and the pairs into digits, each step on
-// every lane of the word at once; division by 100 and by 10 is done by
-// multiplying with rounded reciprocals that are exact for these ranges.
+// byte.  The value is split into halves of four digits, the halves into
+// pairs and the pairs into digits, each step on every lane of the word at
+// once; division by 100 and by 10 is done by multiplying with rounded
+// reciprocals that are exact for these ranges.
 inline std::uint64_t eight_digits(std::uint64_t value) {
   std::uint64_t lanes = value / 10000 | (value % 10000) << 32;               // 32-bit lanes below 10^4
   const std::uint64_t hundreds = (lanes * 5243) >> 19 & 0x0000007f0000007f;  // lane / 100
@@ -33,9 +35,13 @@ inline std::uint64_t eight_digits(std::uint64_t value) {
 
 constexpr std::uint64_t ascii_zeros = 0x3030303030303030;
 
-// Stores all eight bytes of `text` at `out`; the caller keeps the first
-// `length` and writes over the rest.
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
+              "put_word stores the bytes of a word in text order on little- and big-endian machines only");
+
+// Stores all eight bytes of `text` at `out`, its lowest byte first; the
+// caller keeps the first `length` and writes over the rest.
 char* put_word(char* out, std::uint64_t text, int length) {
+  if constexpr (std::endian::native == std::endian::big) text = __builtin_bswap64(text);
   std::memcpy(out, &text, sizeof text);
   return out + length;
 }
@@ -44,7 +50,7 @@ char* put_word(char* out, std::uint64_t text, int length) {
 // found from the lowest set bit; a zero keeps its last digit.
 char* put_integer(char* out, std::uint64_t value) {
   const std::uint64_t digits = eight_digits(value);
-  const int leading_zeros = __builtin_ctzll(digits | std::uint64_t{1} << 56) / 8;
+  const int leading_zeros = std::countr_zero(digits | std::uint64_t{1} << 56) / 8;
   return put_word(out, (digits | ascii_zeros) >> (8 * leading_zeros), 8 - leading_zeros);
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "cli/zavedo_runner.h"
+#include "common/golden_case.h"
 #include "common/scratch_dir.h"
 
 namespace {

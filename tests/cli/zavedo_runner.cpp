@@ -36,25 +36,3 @@ std::map<std::string, std::string> normalised_outputs(const std::filesystem::pat
   }
   return outputs;
 }
-
-namespace {
-
-std::string lines_around(const std::string& text, std::size_t offset) {
-  std::size_t begin = offset;
-  for (int lines = 0; begin > 0 && lines < 3; --begin) lines += text[begin - 1] == '\n';
-  std::size_t end = offset;
-  for (int lines = 0; end < text.size() && lines < 3; ++end) lines += text[end] == '\n';
-  return text.substr(begin, end - begin);
-}
-
-}  // namespace
-
-::testing::AssertionResult same_bytes(const std::string& what, const std::string& expected, const std::string& actual) {
-  if (expected == actual) return ::testing::AssertionSuccess();
-  std::size_t offset = 0;
-  while (offset < expected.size() && offset < actual.size() && expected[offset] == actual[offset]) ++offset;
-  return ::testing::AssertionFailure() << what << " differs at byte " << offset << " (expected " << expected.size()
-                                       << " bytes, got " << actual.size() << ")\n--- expected:\n"
-                                       << lines_around(expected, offset) << "\n--- actual:\n"
-                                       << lines_around(actual, offset) << "\n---";
-}

@@ -27,10 +27,6 @@ extern const char* const dialog_script_files[4];
 // replaced by "# Generated: @TIME@".
 std::map<std::string, std::string> normalised_outputs(const std::filesystem::path& directory);
 
-// Byte comparison that reports the first differing offset and the lines
-// around it.
-::testing::AssertionResult same_bytes(const std::string& what, const std::string& expected, const std::string& actual);
-
 // The four-line banner with the normalised time line.
 extern const char* const normalised_banner;
 

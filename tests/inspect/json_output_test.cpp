@@ -5,19 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "common/program_runner.h"
 #include "common/scratch_dir.h"
-#include "json_value.h"
 #include "parvex/parvex.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Kind = JsonValue::Kind;
+using nlohmann::json;
 
 // Texts of the oddtexts module that are not UTF-8, as the output must give
 // them: each stray byte as the Latin-1 character of its value.
@@ -47,42 +46,58 @@ std::vector<std::string> names_in(const fs::path& directory, const std::string& 
   return names;
 }
 
-const JsonValue& member(const JsonValue& object, const std::string& key) {
-  static const JsonValue missing;
-  const JsonValue* value = object.find(key);
-  if (value == nullptr) ADD_FAILURE() << "no member \"" << key << "\"";
-  return value != nullptr ? *value : missing;
-}
-
-void expect_text(const JsonValue& value, const char* expected, const char* what) {
-  SCOPED_TRACE(what);
-  if (expected == nullptr) {
-    EXPECT_TRUE(value.is(Kind::null));
-  } else {
-    ASSERT_TRUE(value.is(Kind::string));
-    EXPECT_EQ(value.text, as_output(expected));
+// The JSON value of `text`, which must hold exactly one (RFC 8259: a raw
+// control character or ill-formed UTF-8 in a string is an error).
+::testing::AssertionResult parse_strictly(const std::string& text, json& value) {
+  try {
+    value = json::parse(text);
+    return ::testing::AssertionSuccess();
+  } catch (const json::parse_error& error) {
+    return ::testing::AssertionFailure() << error.what() << "\n" << text;
   }
 }
 
-void expect_int(const JsonValue& value, int expected, const char* what) {
-  ASSERT_TRUE(value.is(Kind::number)) << what;
-  EXPECT_EQ(value.text, std::to_string(expected)) << what;
+const json& member(const json& object, const std::string& key) {
+  static const json missing;
+  const auto value = object.find(key);
+  if (value == object.end()) ADD_FAILURE() << "no member \"" << key << "\"";
+  return value != object.end() ? *value : missing;
+}
+
+void expect_text(const json& value, const char* expected, const char* what) {
+  SCOPED_TRACE(what);
+  if (expected == nullptr) {
+    EXPECT_TRUE(value.is_null()) << value;
+  } else {
+    ASSERT_TRUE(value.is_string()) << value;
+    EXPECT_EQ(value.get<std::string>(), as_output(expected));
+  }
+}
+
+void expect_int(const json& value, int expected, const char* what) {
+  ASSERT_TRUE(value.is_number_integer()) << what << ": " << value;
+  EXPECT_EQ(value.get<long long>(), expected) << what;
 }
 
 // A number must read back, as a JSON reader does (to double, then to float),
-// as exactly the float the reader holds; the values JSON has no number for
-// are the texts "inf", "-inf" and "nan".
-void expect_float(const JsonValue& value, float expected, int index) {
+// as exactly the float the reader holds, the sign of a zero included; the
+// values JSON has no number for are the texts "inf", "-inf" and "nan".
+void expect_float(const json& value, float expected, int index) {
   SCOPED_TRACE(::testing::Message() << "value " << index);
   if (std::isnan(expected) || std::isinf(expected)) {
-    ASSERT_TRUE(value.is(Kind::string));
-    EXPECT_EQ(value.text, std::isnan(expected) ? "nan" : expected < 0 ? "-inf" : "inf");
+    ASSERT_TRUE(value.is_string()) << value;
+    EXPECT_EQ(value.get<std::string>(), std::isnan(expected) ? "nan" : expected < 0 ? "-inf" : "inf");
     return;
   }
-  ASSERT_TRUE(value.is(Kind::number));
-  const float read_back = static_cast<float>(std::strtod(value.text.c_str(), nullptr));
-  EXPECT_EQ(std::memcmp(&read_back, &expected, sizeof(float)), 0) << value.text << " is not " << expected;
-  EXPECT_EQ(std::strtof(value.text.c_str(), nullptr), expected) << value.text;
+  ASSERT_TRUE(value.is_number()) << value;
+  if (expected == 0) {
+    // The library reads "-0" as the integer 0: the sign of a zero is checked
+    // on the text itself (TextsAreEscapedAsJsonStrings).
+    EXPECT_EQ(value.get<double>(), 0.0) << value;
+    return;
+  }
+  const float read_back = static_cast<float>(value.get<double>());
+  EXPECT_EQ(std::memcmp(&read_back, &expected, sizeof(float)), 0) << value << " is not " << expected;
 }
 
 int float_count(ArgType type) {
@@ -101,50 +116,54 @@ int float_count(ArgType type) {
   }
 }
 
-void expect_default(const JsonValue& value, const SHADER_ARG& arg) {
+void expect_default(const json& value, const SHADER_ARG& arg) {
   SCOPED_TRACE("default");
   const int count = float_count(arg.arg_type);
   if (arg.default_value == nullptr || (count == 0 && arg.arg_type != ARG_TYPE_STRING)) {
-    EXPECT_TRUE(value.is(Kind::null));
+    EXPECT_TRUE(value.is_null()) << value;
   } else if (arg.arg_type == ARG_TYPE_STRING) {
     expect_text(value, static_cast<const char*>(arg.default_value), "string default");
   } else if (count == 1) {
     expect_float(value, arg.values[0], 0);
   } else {
-    ASSERT_TRUE(value.is(Kind::array));
-    ASSERT_EQ(value.items.size(), static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) expect_float(value.items[i], arg.values[i], i);
+    ASSERT_TRUE(value.is_array()) << value;
+    ASSERT_EQ(value.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) expect_float(value[i], arg.values[i], i);
   }
 }
 
-void expect_argument(const JsonValue& value, const SHADER_ARG& arg) {
+void expect_argument(const json& value, const SHADER_ARG& arg) {
   SCOPED_TRACE(::testing::Message() << "argument " << arg.arg_name);
-  ASSERT_TRUE(value.is(Kind::object));
+  ASSERT_TRUE(value.is_object()) << value;
   expect_text(member(value, "name"), arg.arg_name, "name");
   expect_text(member(value, "type"), slc_type_name(arg.arg_type), "type");
   expect_text(member(value, "storage"), slc_storage_name(arg.storage), "storage");
   expect_text(member(value, "detail"), slc_detail_name(arg.detail), "detail");
   expect_int(member(value, "array_length"), arg.array_length, "array_length");
   expect_text(member(value, "space"), arg.space, "space");
-  const JsonValue& has_default = member(value, "has_default");
-  ASSERT_TRUE(has_default.is(Kind::boolean));
-  EXPECT_EQ(has_default.boolean, (arg.flags & ARG_HAS_DEFAULT) != 0);
+  const json& has_default = member(value, "has_default");
+  ASSERT_TRUE(has_default.is_boolean()) << has_default;
+  EXPECT_EQ(has_default.get<bool>(), (arg.flags & ARG_HAS_DEFAULT) != 0);
   expect_default(member(value, "default"), arg);
 }
 
-// Loads `request` in this process, exactly as parvex does, and compares the
-// report with what the queries give.
-void expect_report_of_reader(const JsonValue& report, const std::string& request) {
+// Loads `request` in this process through the process-wide interface, which
+// prints its messages on standard error, and compares the report with what
+// the queries give.
+void expect_report_of_reader(const json& report, const std::string& request) {
   SCOPED_TRACE("shader " + request);
-  ASSERT_TRUE(report.is(Kind::object));
+  ASSERT_TRUE(report.is_object()) << report;
   const std::string name = ends_with(request, ".slc") ? request.substr(0, request.size() - 4) : request;
   ::testing::internal::CaptureStderr();
   const bool loaded = slc_load_shader(name.c_str()) == 0;
   const std::string messages = ::testing::internal::GetCapturedStderr();
 
   expect_text(member(report, "request"), request.c_str(), "request");
-  ASSERT_TRUE(member(report, "loaded").is(Kind::boolean));
-  EXPECT_EQ(member(report, "loaded").boolean, loaded);
+  ASSERT_TRUE(member(report, "loaded").is_boolean());
+  EXPECT_EQ(member(report, "loaded").get<bool>(), loaded);
+  const SlcReason reason = slc_reader_reason(slc_default_reader());
+  EXPECT_EQ(reason == SLC_REASON_NONE, loaded);
+  expect_text(member(report, "reason"), slc_reason_name(reason), "reason");
   const char* found = slc_found_path();
   expect_text(member(report, "file"), found, "file");
   const char* form = found == nullptr ? nullptr : ends_with(found, ".intelnt.slc") ? "module" : "text";
@@ -154,14 +173,14 @@ void expect_report_of_reader(const JsonValue& report, const std::string& request
   // A failed load may leave records behind; they describe no shader.
   const int count = loaded ? slc_arg_count() : 0;
   expect_int(member(report, "argument_count"), count, "argument_count");
-  const JsonValue& arguments = member(report, "arguments");
-  EXPECT_TRUE(arguments.is(Kind::array));
-  if (arguments.items.size() == static_cast<std::size_t>(count)) {
+  const json& arguments = member(report, "arguments");
+  ASSERT_TRUE(arguments.is_array()) << arguments;
+  if (arguments.size() == static_cast<std::size_t>(count)) {
     for (int position = 1; position <= count; ++position) {
-      expect_argument(arguments.items[position - 1], *slc_arg_by_index(position));
+      expect_argument(arguments[position - 1], *slc_arg_by_index(position));
     }
   } else {
-    ADD_FAILURE() << arguments.items.size() << " arguments in the output, " << count << " in the reader";
+    ADD_FAILURE() << arguments.size() << " arguments in the output, " << count << " in the reader";
   }
   expect_text(member(report, "messages"), messages.c_str(), "messages");
   slc_release_shader();
@@ -189,12 +208,10 @@ class JsonOutput : public ::testing::Test {
     bool all_loaded = true;
     for (const std::string& request : requests) {
       ASSERT_TRUE(std::getline(lines, line)) << "no report for " << request << "\n" << run.err;
-      JsonValue report;
-      std::string error;
-      ASSERT_TRUE(parse_json(line, report, error)) << error << "\n" << line;
+      json report;
+      ASSERT_TRUE(parse_strictly(line, report));
       expect_report_of_reader(report, request);
-      const JsonValue* loaded = report.find("loaded");
-      all_loaded = all_loaded && loaded != nullptr && loaded->boolean;
+      all_loaded = all_loaded && report.value("loaded", false);
     }
     EXPECT_FALSE(std::getline(lines, line)) << "more reports than shaders: " << line;
     EXPECT_EQ(run.status, all_loaded ? 0 : 1) << run.err;
@@ -217,8 +234,8 @@ TEST_F(JsonOutput, EscapedTextsAndSpecialNumbersMatchTheReader) {
   check_against_reader(INSPECT_TEST_MODULE_DIR, {"oddtexts"});
 }
 
-// The escapes themselves, written out: a second line of defence should the
-// reading above decode as leniently as the output encodes.
+// The escapes and the negative zero themselves, written out: a second line of
+// defence should the reading above decode as leniently as the output encodes.
 TEST_F(JsonOutput, TextsAreEscapedAsJsonStrings) {
   const ProgramRun run = run_program(PARVEX_BINARY, {"--json", "--param", "quote\"back\\slash", "oddtexts"}, dir.path(),
                                      {{"ZARNSHADERS", INSPECT_TEST_MODULE_DIR}});
@@ -234,19 +251,35 @@ TEST_F(JsonOutput, TextsAreEscapedAsJsonStrings) {
           R"("array_length":0,"space":"sp\"ace\\","has_default":true,"default":"line1\nline2\ttab\u001f end\r"})"),
       std::string::npos)
       << run.out;
+  const ProgramRun zero = run_program(PARVEX_BINARY, {"--json", "--param", "negative_zero", "oddtexts"}, dir.path(),
+                                      {{"ZARNSHADERS", INSPECT_TEST_MODULE_DIR}});
+  EXPECT_NE(zero.out.find(R"("has_default":true,"default":-0})"), std::string::npos) << zero.out;
 }
 
-TEST_F(JsonOutput, FailedLoadsReportNothingButTheirFileAndMessages) {
+TEST_F(JsonOutput, FailedLoadsReportNothingButTheirReasonFileAndMessages) {
   write_file("newer.slc", "version ZARN 2.6.0b\nsurface s\n");
-  const ProgramRun run = run_program(PARVEX_BINARY, {"--json", "nosuch", "newer"}, dir.path());
+  write_file("empty.slc", "");
+  fs::create_directory("dir.slc");
+  const ProgramRun run = run_program(PARVEX_BINARY, {"--json", "nosuch", "newer", "empty", "dir"}, dir.path());
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(
-      run.out,
-      "{\"request\":\"nosuch\",\"loaded\":false,\"file\":null,\"form\":null,\"kind\":null,\"name\":null,"
-      "\"argument_count\":0,\"arguments\":[],\"messages\":\"\"}\n"
-      "{\"request\":\"newer\",\"loaded\":false,\"file\":\"./newer.slc\",\"form\":\"text\",\"kind\":null,\"name\":null,"
-      "\"argument_count\":0,\"arguments\":[],\"messages\":\"Shader \\\"./newer.slc\\\" was compiled by a more recent "
-      "ZARN\\n\\tYou can only render this shader with ZARN 2.6.0 or newer\"}\n");
+  const std::string nothing_loaded = R"("kind":null,"name":null,"argument_count":0,"arguments":[],)";
+  EXPECT_EQ(run.out,
+            R"({"request":"nosuch","loaded":false,"reason":"not_found","file":null,"form":null,)" + nothing_loaded +
+                R"("messages":""})"
+                "\n"
+                R"({"request":"newer","loaded":false,"reason":"newer_version","file":"./newer.slc","form":"text",)" +
+                nothing_loaded +
+                R"("messages":"Shader \"./newer.slc\" was compiled by a more recent ZARN\n\tYou can only render )"
+                R"(this shader with ZARN 2.6.0 or newer"})"
+                "\n"
+                R"({"request":"empty","loaded":false,"reason":"no_kind","file":"./empty.slc","form":"text",)" +
+                nothing_loaded +
+                R"("messages":""})"
+                "\n"
+                R"({"request":"dir","loaded":false,"reason":"not_regular_file","file":"./dir.slc","form":"text",)" +
+                nothing_loaded +
+                R"("messages":"parvex error: ./dir.slc is not a regular file\n"})"
+                "\n");
 }
 
 }  // namespace

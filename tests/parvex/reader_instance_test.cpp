@@ -216,8 +216,8 @@ TEST(LibraryVersion, IsTheProjectVersionAndNotTheFormatVersion) {
 // Everything a load answers, as one text, to compare runs.
 std::string answers_of(slc_reader* reader, const char* name) {
   const int status = slc_reader_load(reader, name);
-  std::string answers =
-      std::to_string(status) + " " + std::to_string(slc_reader_reason(reader)) + " " + slc_reader_messages(reader) + "|";
+  std::string answers = std::to_string(status) + " " + std::to_string(slc_reader_reason(reader)) + " " +
+                        slc_reader_messages(reader) + "|";
   const char* shader = slc_reader_shader_name(reader);
   answers += shader != nullptr ? shader : "(none)";
   // The kind is kept from an earlier load when one fails.

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <numbers>
-#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
 
-#include "common/plain_inverse.h"
+#include "common/inverse_agreement.h"
 #include "support/support.h"
 
 namespace {
@@ -84,7 +81,8 @@ TEST(Matrix4, ElementWiseArithmetic) {
   EXPECT_EQ(c, a + b);
   c -= b;
   EXPECT_EQ(c, a);
-  c -= c;
+  const Matrix4& same = c;  // the operand aliases the result
+  c -= same;
   EXPECT_EQ(c, Matrix4(0.0f));
 }
 
@@ -212,7 +210,7 @@ TEST(Rotation, AngleIsReducedByWholeTurns) {
 
 TEST(Matrix4, StreamOutput) {
   EXPECT_EQ(printed(identity), "[ 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 ]");
-  EXPECT_EQ(printed(Matrix4(0.5f, -2, 1e-7f, 123456789, 1.0f / 3, 100000, 1e6f, -0.0f, 0, 0, 0, 0, 0, 0, 0, 7)),
+  EXPECT_EQ(printed(Matrix4(0.5f, -2, 1e-7f, 123456792.0f, 1.0f / 3, 100000, 1e6f, -0.0f, 0, 0, 0, 0, 0, 0, 0, 7)),
             "[ 0.5 -2 1e-07 1.23457e+08 0.333333 100000 1e+06 -0 0 0 0 0 0 0 0 7 ]");
 
   std::ostringstream out;
@@ -223,57 +221,12 @@ TEST(Matrix4, StreamOutput) {
 
 TEST(Matrix4, ZeroMatrixIsZero) { EXPECT_EQ(zero_matrix, Matrix4(0.0f)); }
 
-std::uint32_t bits_of(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-// Random matrices whose elimination takes every path: uniform entries,
-// small integers (ties and singular matrices), widely spread magnitudes,
-// mostly zero entries (singular in early passes), and rank-deficient ones.
-Matrix4 random_matrix(std::mt19937& random, int kind) {
-  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-  std::uniform_int_distribution<int> small(-2, 2);
-  std::uniform_int_distribution<int> exponent(-30, 30);
-  Matrix4 m;
-  for (int k = 0; k < 16; ++k) {
-    switch (kind) {
-      case 0:
-        m[k] = unit(random);
-        break;
-      case 1:
-        m[k] = static_cast<float>(small(random));
-        break;
-      case 2:
-        m[k] = std::ldexp(unit(random), exponent(random));
-        break;
-      case 3:
-        m[k] = small(random) == 2 ? unit(random) : 0.0f;
-        break;
-      default:
-        m[k] = k < 12 ? unit(random) : m[k - 4] * 2;
-        break;  // row 3 = 2 * row 2
-    }
-  }
-  return m;
-}
-
-TEST(Matrix4, InverseIsTheElementwiseElimination) {
-  std::mt19937 random(20240605);
-  for (int i = 0; i < 5000; ++i) {
-    const Matrix4 m = random_matrix(random, i % 5);
-    float expected_det = 0;
-    const Matrix4 expected = plain_inverse(m, expected_det);
-    float det = 0;
-    const Matrix4 inverse = m.inverse(&det);
-    ASSERT_EQ(bits_of(det), bits_of(expected_det)) << "matrix " << m;
-    for (int k = 0; k < 16; ++k) {
-      ASSERT_EQ(bits_of(inverse[k]), bits_of(expected[k]))
-          << "element " << k << " of the inverse of " << m << "\n  inverse:  " << inverse
-          << "\n  expected: " << expected;
-    }
-  }
+// A sample of the long run in bench/inverse_check.
+TEST(Matrix4, InverseIsThePlainElimination) {
+  InverseTally tally;
+  std::string difference;
+  EXPECT_TRUE(inverse_agrees_on_all(1000, 20240605, tally, difference)) << difference;
+  EXPECT_GT(tally.singular, 0) << "the sample must reach the singular path";
 }
 
 }  // namespace

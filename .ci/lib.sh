@@ -1,0 +1,58 @@
+# Shell helpers shared by the CI scripts; source it, do not run it.
+
+# A heading in the CI log, with the seconds since the script started.
+log() { printf '\n==== [%ss] %s\n' "$SECONDS" "$*"; }
+
+# Installs those of the given Debian packages that are not installed yet.
+# The package lists are fetched once per CI run (the flag is exported, so
+# that the scripts this one starts skip it too).
+install_missing() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  log "installing ${missing[*]}"
+  if [ -z "${ZAVEDO_APT_UPDATED:-}" ]; then
+    apt-get update -qq
+    export ZAVEDO_APT_UPDATED=1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+}
+
+# Every C and C++ file of the tree that git knows, NUL-separated.
+c_and_cpp_files() { git ls-files -z -- '*.c' '*.h' '*.cc' '*.cpp' '*.hpp'; }
+
+# Background jobs.  `start_job NAME COMMAND...` runs the command with its
+# output in a log of its own; `finish_jobs` waits for every job started,
+# prints each log under its name and fails when any job failed.
+declare -A ci_jobs=()
+ci_job_logs=
+
+start_job() {
+  local name=$1
+  shift
+  [ -n "$ci_job_logs" ] || ci_job_logs=$(mktemp -d "${TMPDIR:-/tmp}/zavedo-ci-jobs.XXXXXX")
+  log "$name: started in the background"
+  "$@" >"$ci_job_logs/$name.log" 2>&1 &
+  ci_jobs[$name]=$!
+}
+
+finish_jobs() {
+  local name failed=()
+  for name in "${!ci_jobs[@]}"; do
+    if wait "${ci_jobs[$name]}"; then
+      log "$name: passed; its output:"
+    else
+      failed+=("$name")
+      log "$name: FAILED; its output:"
+    fi
+    cat "$ci_job_logs/$name.log"
+    rm -f "$ci_job_logs/$name.log"
+  done
+  ci_jobs=()
+  if [ ${#failed[@]} -gt 0 ]; then
+    log "failed: ${failed[*]}"
+    return 1
+  fi
+}
