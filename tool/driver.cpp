@@ -152,7 +152,8 @@ std::string format_banner_time(std::time_t when) {
 }
 
 int run_zavedo(int argc, char** argv) {
-  // A reader that went away is reported as a failed write, not by being killed.
+  // A pipe whose reading end went away makes a failed write, which is
+  // reported, instead of a silent death.
   std::signal(SIGPIPE, SIG_IGN);
   if (!open_standard_descriptors()) return 1;
   OutputSet outputs;
