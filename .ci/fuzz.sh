@@ -15,7 +15,7 @@ root=$PWD
 source .ci/lib.sh
 
 seconds=${FUZZ_SECONDS:-60}
-targets=${FUZZ_TARGETS:-"text_loader module_records search_path declarations symbol_table matrix_inverse"}
+targets=${FUZZ_TARGETS:-"text_loader module_records search_path declarations symbol_table matrix_inverse dialog_script"}
 build=${1:-build}-fuzz
 case $build in /*) ;; *) build=$root/$build ;; esac
 

@@ -7,30 +7,49 @@
 #include "parvex/parvex.h"
 #include "tool/script_output.h"
 
-// Where the dialog script of each shader kind goes; a null output takes nothing.
+// Where the dialog script of each shader kind goes, and where the progress
+// lines go; a null output takes nothing.
 struct DialogOutputs {
   ScriptOutput* volume = nullptr;        // "RMatmosphere.ds"
   ScriptOutput* displacement = nullptr;  // "RMdisplace.ds"
   ScriptOutput* light = nullptr;         // "RMlight.ds"
   ScriptOutput* surface = nullptr;       // "RMshader.ds"
+  ScriptOutput* progress = nullptr;      // standard output
 };
 
 // Loads `shader_name` (a compiled shader name without ".slc"), prints its
-// progress line on standard output and, for a surface, light, displacement or
-// volume shader, appends its dialog script to the matching output.
-void write_dialog_script(const char* shader_name, const DialogOutputs& outputs);
+// progress line and, for a surface, light, displacement or volume shader,
+// appends its dialog script to the matching output.  Before a shader module
+// is loaded, every output is flushed: the module's own code runs as it is
+// loaded, and a module that crashes or exits then takes no earlier text
+// with it.  False when the shader's file was found but could not be read:
+// part of the input was lost, and the run must not end as a success.
+bool write_dialog_script(const char* shader_name, const DialogOutputs& outputs);
 
-// The pieces of write_dialog_script(), for shaders read on other threads.
+// The text of a dialog script, without the reader.
+
+// The "command" block's opening, up to the first parm block.
+void put_script_header(ScriptOutput& script, std::string_view shader_name);
+// The parm block of one argument.
+void put_parm(ScriptOutput& script, const SHADER_ARG& arg);
+
+// The dialog script of shader `shader_name`, whose arguments are arg_at(1)
+// to arg_at(count), as references to SHADER_ARG records.
+template <class ArgAt>
+void put_dialog_script(ScriptOutput& script, std::string_view shader_name, int count, ArgAt arg_at) {
+  put_script_header(script, shader_name);
+  for (int position = 1; position <= count; ++position) put_parm(script, arg_at(position));
+  script << "}\n";
+}
+
+// The pieces of write_dialog_script() that shaders read on other threads are
+// written with.
 
 // The output for shaders of `kind`, or null when the kind gets no dialog script.
 ScriptOutput* output_for_kind(ArgType kind, const DialogOutputs& outputs);
 
-// Prints "Processing shader = NAME (KIND)" on standard output; `kind` is
+// "Processing shader = NAME (KIND)" on the progress output; `kind` is
 // ARG_TYPE_UNKNOWN for a shader that did not load.
-void print_progress_line(const char* shader_name, ArgType kind);
-
-// Appends the dialog script of the shader that `reader` holds, under the name
-// the command line gave.
-void put_dialog_script(ScriptOutput& script, std::string_view shader_name, const slc_reader* reader);
+void put_progress_line(const DialogOutputs& outputs, std::string_view shader_name, ArgType kind);
 
 #endif  // ZAVEDO_DIALOG_SCRIPT_H

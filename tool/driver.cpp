@@ -1,9 +1,10 @@
 #include "tool/driver.h"
 
-#include <stdio_ext.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,69 +17,72 @@ namespace {
 
 constexpr const char* contact_address = "zavedo-dev@zavedo.org";
 
-// One dialog-script file of the run and the first error met on it.
+// One dialog-script file of the run.
 struct OutputFile {
   const char* name;
-  std::FILE* file = nullptr;
-  int error = 0;                                 // errno of the first failed write, flush or close; 0 while none
-  std::unique_ptr<ScriptOutput> text = nullptr;  // the scripts bound for `file`, in large writes
+  int descriptor = -1;                           // open for appending; -1 while not open
+  int close_error = 0;                           // errno of a failed close; 0 while none
+  std::unique_ptr<ScriptOutput> text = nullptr;  // the scripts bound for the file, in large writes
+
+  // The errno of the first failure that lost text of this file; 0 when none did.
+  int error() const { return text != nullptr && text->error() != 0 ? text->error() : close_error; }
 };
 
 // The four outputs in the order in which they are created, written and closed.
 struct OutputSet {
   OutputFile files[4] = {{"RMatmosphere.ds"}, {"RMdisplace.ds"}, {"RMlight.ds"}, {"RMshader.ds"}};
 
-  DialogOutputs by_kind() const {
-    return {files[0].text.get(), files[1].text.get(), files[2].text.get(), files[3].text.get()};
+  DialogOutputs by_kind(ScriptOutput& progress) const {
+    return {files[0].text.get(), files[1].text.get(), files[2].text.get(), files[3].text.get(), &progress};
   }
 };
 
-// The progress lines go to a file or a pipe in blocks as large as the
-// dialog scripts' writes, instead of the C library's 4 KiB; a terminal keeps
-// its line buffering, and so does a buffering chosen by whoever started
-// zavedo (stdbuf sets it before main).
-void buffer_standard_output() {
-  static char buffer[1 << 16];
-  if (isatty(STDOUT_FILENO) || __fbufsize(stdout) != 0 || __flbf(stdout) != 0) return;
-  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+// Descriptors 0, 1 and 2 that are closed are opened on /dev/null, so that no
+// file of the run takes one of their numbers and receives what is meant for
+// a standard stream.  In ascending order, each open takes the lowest free
+// number, which is the one being filled.
+bool open_standard_descriptors() {
+  for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    if (open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY) < 0) {
+      std::fprintf(stderr, "zavedo: cannot open /dev/null: %s\n", std::strerror(errno));
+      return false;
+    }
+  }
+  return true;
 }
 
-void report_open_failure(const char* name) {
-  std::fprintf(stderr, "zavedo: cannot create %s: %s\n", name, std::strerror(errno));
+void report_open_failure(const char* name, int error) {
+  std::fprintf(stderr, "zavedo: cannot create %s: %s\n", name, std::strerror(error));
 }
 
 // Truncates the file, then keeps it open for appending, so that nothing of an
 // earlier run survives.
 bool open_output(OutputFile& output) {
-  std::FILE* created = std::fopen(output.name, "w");
-  if (created == nullptr || std::fclose(created) != 0) {
-    report_open_failure(output.name);
+  constexpr mode_t mode = 0666;  // what fopen() gives a new file, less the umask
+  const int created = open(output.name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (created < 0 || close(created) != 0) {
+    report_open_failure(output.name, errno);
     return false;
   }
-  output.file = std::fopen(output.name, "a");
-  if (output.file == nullptr) {
-    report_open_failure(output.name);
+  output.descriptor = open(output.name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, mode);
+  if (output.descriptor < 0) {
+    report_open_failure(output.name, errno);
     return false;
   }
-  output.text = std::make_unique<ScriptOutput>(output.file);
+  output.text = std::make_unique<ScriptOutput>(output.descriptor);
   return true;
 }
 
-// Records the reason of a write that failed since the last check, while errno
-// still holds it.
-void note_write_error(OutputFile& output) {
-  if (output.error == 0 && std::ferror(output.file)) output.error = errno != 0 ? errno : EIO;
-}
-
+// A failed close can lose what the system had not yet stored: it counts as a
+// failed write, reason included.  The descriptor is gone either way; it is
+// never closed twice.
 void close_all(OutputSet& outputs) {
   for (OutputFile& output : outputs.files) {
-    if (output.file == nullptr) continue;
-    if (output.text != nullptr) {
-      output.text->flush();
-      note_write_error(output);
-    }
-    if (std::fclose(output.file) != 0 && output.error == 0) output.error = errno;
-    output.file = nullptr;
+    if (output.descriptor < 0) continue;
+    if (output.text != nullptr) output.text->flush();
+    if (close(output.descriptor) != 0) output.close_error = errno;
+    output.descriptor = -1;
   }
 }
 
@@ -92,10 +96,6 @@ bool open_all(OutputSet& outputs) {
   return true;
 }
 
-void note_write_errors(OutputSet& outputs) {
-  for (OutputFile& output : outputs.files) note_write_error(output);
-}
-
 // Through the output buffer, with the scripts that follow it.
 void write_banners(OutputSet& outputs, std::time_t start) {
   const std::string time = format_banner_time(start);
@@ -106,31 +106,36 @@ void write_banners(OutputSet& outputs, std::time_t start) {
   }
 }
 
-void walk_arguments(int argc, char** argv, OutputSet& outputs, int jobs) {
-  const DialogOutputs by_kind = outputs.by_kind();
+// False when a shader's file was found but could not be read.  On a terminal
+// each progress line is shown as soon as it is written.
+bool walk_arguments(int argc, char** argv, const DialogOutputs& outputs, int jobs) {
+  const bool line_by_line = isatty(STDOUT_FILENO) == 1;
   if (jobs > 1) {
     int count = 0;
     while (1 + count < argc && has_slc_suffix(argv[1 + count])) ++count;
-    write_dialog_scripts_ahead(argv + 1, count, by_kind, jobs, [&outputs] { note_write_errors(outputs); });
-    return;
+    return write_dialog_scripts_ahead(argv + 1, count, outputs, jobs, [&outputs, line_by_line] {
+      if (line_by_line) outputs.progress->flush();
+    });
   }
+  bool all_read = true;
   for (int i = 1; i < argc && has_slc_suffix(argv[i]); ++i) {
     const std::string shader_name(argv[i], std::strlen(argv[i]) - 4);
-    write_dialog_script(shader_name.c_str(), by_kind);
-    note_write_errors(outputs);
+    if (!write_dialog_script(shader_name.c_str(), outputs)) all_read = false;
+    if (line_by_line) outputs.progress->flush();
   }
+  return all_read;
 }
 
-// Reports every output that lost data; false when there was one.
-bool report_write_errors(const OutputSet& outputs) {
+// Reports every output that lost text; false when there was one.
+bool report_write_errors(const OutputSet& outputs, const ScriptOutput& progress) {
   bool all_written = true;
   for (const OutputFile& output : outputs.files) {
-    if (output.error == 0) continue;
-    std::fprintf(stderr, "zavedo: error writing %s: %s\n", output.name, std::strerror(output.error));
+    if (output.error() == 0) continue;
+    std::fprintf(stderr, "zavedo: error writing %s: %s\n", output.name, std::strerror(output.error()));
     all_written = false;
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "zavedo: error writing standard output: %s\n", std::strerror(errno));
+  if (progress.error() != 0) {
+    std::fprintf(stderr, "zavedo: error writing standard output: %s\n", std::strerror(progress.error()));
     all_written = false;
   }
   return all_written;
@@ -156,14 +161,19 @@ std::string format_banner_time(std::time_t when) {
 }
 
 int run_zavedo(int argc, char** argv) {
-  buffer_standard_output();
+  // A pipe whose reading end went away makes a failed write, which is
+  // reported, instead of a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+  if (!open_standard_descriptors()) return 1;
   const int jobs = jobs_of_this_run();
   OutputSet outputs;
   if (!open_all(outputs)) return 1;
+  ScriptOutput progress(STDOUT_FILENO);
   const std::time_t start = std::time(nullptr);
   write_banners(outputs, start);
-  note_write_errors(outputs);
-  walk_arguments(argc, argv, outputs, jobs);
+  const bool all_read = walk_arguments(argc, argv, outputs.by_kind(progress), jobs);
   close_all(outputs);
-  return report_write_errors(outputs) ? 0 : 1;
+  progress.flush();
+  const bool all_written = report_write_errors(outputs, progress);
+  return all_read && all_written ? 0 : 1;
 }

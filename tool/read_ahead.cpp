@@ -34,39 +34,55 @@ namespace {
 // always finds one to read while the writer waits for a slow one.
 constexpr std::size_t window_per_thread = 4;
 
+// A place's script text that grew past this is given back once written, so
+// that one large shader does not hold its memory for the rest of the run.
+constexpr std::size_t kept_script_capacity = 1 << 20;
+
 std::string shader_name_of(const char* argument) { return {argument, std::strlen(argument) - 4}; }
 
 // One shader of the window: what its reader made of it, kept until its turn.
 struct Reading {
-  std::string name;                 // the argument without ".slc"
-  bool ready = false;               // read, waiting for its turn
-  bool module = false;              // found as a shader module, which is loaded at its turn
-  ArgType kind = ARG_TYPE_UNKNOWN;  // the kind, after a successful load
-  std::string messages;             // the reader's messages, as it would have printed them
-  ScriptOutput script;              // the dialog script, for a kind that has an output
+  std::string name;                   // the argument without ".slc"
+  bool ready = false;                 // read, waiting for its turn
+  bool module = false;                // found as a shader module, which is loaded at its turn
+  bool read = true;                   // false: its file was found but could not be read
+  ArgType kind = ARG_TYPE_UNKNOWN;    // the kind, after a successful load
+  std::vector<std::string> messages;  // the reader's messages, each as it would have printed it
+  std::string script;                 // the dialog script, for a kind that has an output
 
   void clear() {
     ready = false;
     module = false;
     messages.clear();
-    script.clear();
+    if (script.capacity() > kept_script_capacity) {
+      std::string().swap(script);
+    } else {
+      script.clear();
+    }
   }
 };
 
 // What one thread reads with.  The dialog script is put together in the
-// thread's own buffer, which stays in its cache, and copied into the window
-// in one go: put together piece by piece in the window's place, whose memory
-// another thread read last, it cost a cache miss every few pieces.
+// thread's own buffer, which stays in its cache, and handed over to the
+// window in one copy: put together piece by piece in the window's place,
+// whose memory another thread read last, it cost a cache miss every few
+// pieces.
 struct OwnReader {
   OwnReader() : reader(slc_reader_new()) {
-    if (reader != nullptr) slc_reader_set_message_callback(reader, nullptr, nullptr);
+    if (reader != nullptr) slc_reader_set_message_callback(reader, &OwnReader::keep, this);
   }
   ~OwnReader() { slc_reader_free(reader); }
   OwnReader(const OwnReader&) = delete;
   OwnReader& operator=(const OwnReader&) = delete;
 
-  slc_reader* const reader;  // keeps its messages instead of printing them; null when out of memory
-  ScriptOutput script;       // the dialog script being put together
+  // Each message is kept apart, to be written with a call of its own, as the
+  // reader writes it.
+  static void keep(void* user, const char* message) { static_cast<OwnReader*>(user)->messages->emplace_back(message); }
+
+  slc_reader* const reader;                      // gives its messages to keep(); null when out of memory
+  std::vector<std::string>* messages = nullptr;  // where the messages of the current load go
+  std::string text;                              // the dialog script, handed to the window by swapping
+  ScriptOutput script{text};                     // puts it together in its buffer and hands it to `text`
 };
 
 // What the lookups depend on besides the file system: the current directory
@@ -107,15 +123,16 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // Writes the next shader, once it is read.
-  void write_next();
+  // Writes the next shader, once it is read; false when its file was found
+  // but could not be read.
+  bool write_next();
 
  private:
   void work(OwnReader& own);
   void wait_for_turn(std::unique_lock<std::mutex>& lock, const Reading& next);
   void read(OwnReader& own, std::size_t index, Reading& reading) const;
   void write_read(const Reading& reading) const;
-  void write_module(const Reading& reading);
+  bool write_module(const Reading& reading);
   void forget_read_ahead();
 
   Reading& place_of(std::size_t index) { return window_[index % window_.size()]; }
@@ -187,17 +204,21 @@ void ReadAhead::work(OwnReader& own) {
 // module is only found.
 void ReadAhead::read(OwnReader& own, std::size_t index, Reading& reading) const {
   slc_reader* reader = own.reader;
+  own.messages = &reading.messages;
   reading.name = shader_name_of(arguments_[index]);
   const int found = slc_reader_find(reader, reading.name.c_str());
   reading.module = found == 1;
   if (!reading.module) {
     const bool loaded = found == 2 && slc_reader_load_found(reader) == 0;
     reading.kind = loaded ? slc_reader_shader_type(reader) : ARG_TYPE_UNKNOWN;
-    reading.messages = slc_reader_messages(reader);
+    reading.read = loaded || slc_reader_reason(reader) != SLC_REASON_READ_FAILED;
     if (output_for_kind(reading.kind, outputs_) != nullptr) {
-      put_dialog_script(own.script, reading.name, reader);
-      reading.script << own.script.text();
-      own.script.clear();
+      put_dialog_script(
+          own.script, reading.name, slc_reader_arg_count(reader),
+          [reader](int position) -> const SHADER_ARG& { return *slc_reader_arg_by_index(reader, position); });
+      own.script.flush();
+      reading.script.swap(own.text);
+      own.text.clear();
     }
   }
   slc_reader_release(reader);
@@ -221,18 +242,16 @@ void ReadAhead::wait_for_turn(std::unique_lock<std::mutex>& lock, const Reading&
   }
 }
 
-void ReadAhead::write_next() {
-  if (own_.reader == nullptr) {
-    write_dialog_script(shader_name_of(arguments_[next_write_++]).c_str(), outputs_);
-    return;
-  }
+bool ReadAhead::write_next() {
+  if (own_.reader == nullptr) return write_dialog_script(shader_name_of(arguments_[next_write_++]).c_str(), outputs_);
   Reading& reading = place_of(next_write_);
   {
     std::unique_lock lock(mutex_);
     wait_for_turn(lock, reading);
   }
+  bool read = reading.read;
   if (reading.module) {
-    write_module(reading);
+    read = write_module(reading);
   } else {
     write_read(reading);
   }
@@ -242,24 +261,25 @@ void ReadAhead::write_next() {
   // Idle workers are woken once half the window is free, not for every
   // place: each wake-up costs more than reading a small shader.
   if (idle_ > 0 && next_take_ < count_ && next_take_ - next_write_ <= window_.size() / 2) wake_workers_.notify_all();
+  return read;
 }
 
 // In the order the reader and write_dialog_script() write when loading.
 void ReadAhead::write_read(const Reading& reading) const {
-  std::fwrite(reading.messages.data(), 1, reading.messages.size(), stderr);
-  print_progress_line(reading.name.c_str(), reading.kind);
+  for (const std::string& message : reading.messages) std::fwrite(message.data(), 1, message.size(), stderr);
+  put_progress_line(outputs_, reading.name, reading.kind);
   ScriptOutput* out = output_for_kind(reading.kind, outputs_);
-  if (out != nullptr) *out << reading.script.text();
+  if (out != nullptr) *out << std::string_view(reading.script);
 }
 
-void ReadAhead::write_module(const Reading& reading) {
+bool ReadAhead::write_module(const Reading& reading) {
   {
     std::unique_lock lock(mutex_);
     paused_ = true;
     wake_writer_.wait(lock, [this] { return busy_ == 0; });
   }
   const LookupSetting before = current_lookup_setting();
-  write_dialog_script(reading.name.c_str(), outputs_);
+  const bool read = write_dialog_script(reading.name.c_str(), outputs_);
   const bool changed = current_lookup_setting() != before;
   {
     std::lock_guard lock(mutex_);
@@ -267,6 +287,7 @@ void ReadAhead::write_module(const Reading& reading) {
     paused_ = false;
   }
   wake_workers_.notify_all();
+  return read;
 }
 
 // With the workers still: every shader after the one being written is to be read again.
@@ -277,12 +298,14 @@ void ReadAhead::forget_read_ahead() {
 
 }  // namespace
 
-void write_dialog_scripts_ahead(char* const* arguments, std::size_t count, const DialogOutputs& outputs, int threads,
+bool write_dialog_scripts_ahead(char* const* arguments, std::size_t count, const DialogOutputs& outputs, int threads,
                                 const std::function<void()>& after_each) {
-  if (count == 0) return;
+  if (count == 0) return true;
   ReadAhead ahead(arguments, count, outputs, std::min(static_cast<std::size_t>(threads), count));
+  bool all_read = true;
   for (std::size_t i = 0; i < count; ++i) {
-    ahead.write_next();
+    if (!ahead.write_next()) all_read = false;
     after_each();
   }
+  return all_read;
 }

@@ -16,8 +16,9 @@
 // and standard error on one terminal, read exactly as a serial run.  Shader
 // modules are only found ahead and are loaded at their turn by
 // write_dialog_script() itself.  `after_each` runs after each shader is
-// written.
-void write_dialog_scripts_ahead(char* const* arguments, std::size_t count, const DialogOutputs& outputs, int threads,
+// written.  False when a shader's file was found but could not be read, as
+// write_dialog_script() tells.
+bool write_dialog_scripts_ahead(char* const* arguments, std::size_t count, const DialogOutputs& outputs, int threads,
                                 const std::function<void()>& after_each);
 
 #endif  // ZAVEDO_READ_AHEAD_H

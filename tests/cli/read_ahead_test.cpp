@@ -2,7 +2,9 @@
 // shaders of mixed sizes, some missing, some modules, some with messages,
 // and every output compared byte for byte, also standard output and standard
 // error written to one file and to one terminal, where the order in which
-// the two are interleaved shows.
+// the two are interleaved shows: on a terminal line by line, in a file at
+// every flush of standard output (each 64 KiB, and before each module is
+// loaded).
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -108,8 +110,8 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
 }
 
 enum class OneOutput {
-  file,      // standard output unbuffered (stdbuf -o0), so that every line is written when printed
-  terminal,  // a pseudo-terminal in raw mode, on which standard output is line buffered
+  file,      // one file open on both
+  terminal,  // a pseudo-terminal in raw mode, on which each progress line is written at once
 };
 
 // Runs zavedo in the current directory with standard output and standard
@@ -117,11 +119,8 @@ enum class OneOutput {
 std::string run_on_one_output(OneOutput output, const std::vector<std::string>& args,
                               const std::map<std::string, std::string>& env) {
   std::vector<std::string> argv_texts = {ZAVEDO_BINARY};
-  if (output == OneOutput::file) argv_texts.insert(argv_texts.begin(), {"/usr/bin/stdbuf", "-o0"});
   argv_texts.insert(argv_texts.end(), args.begin(), args.end());
-  // stdbuf works by preloading a library; AddressSanitizer wants to come first.
-  std::vector<std::string> env_texts = {"PATH=/usr/bin:/bin", "LC_ALL=C", "TZ=UTC",
-                                        "ASAN_OPTIONS=verify_asan_link_order=0"};
+  std::vector<std::string> env_texts = {"PATH=/usr/bin:/bin", "LC_ALL=C", "TZ=UTC"};
   for (const auto& [key, value] : env) env_texts.push_back(key + "=" + value);
   std::vector<char*> argv = pointers_to(argv_texts);
   std::vector<char*> envp = pointers_to(env_texts);
@@ -202,8 +201,11 @@ TEST_F(ReadAhead, MessagesAndProgressLinesInterleaveAsInTheSerialRun) {
     SCOPED_TRACE(output == OneOutput::file ? "one file" : "one terminal");
     const std::string serial = run_on_one_output(output, args, search_path_and("1"));
     const std::string ahead = run_on_one_output(output, args, search_path_and("8"));
-    // A message without a line feed runs into the progress line after it.
-    EXPECT_NE(serial.find("Recompile!Processing shader = "), std::string::npos);
+    // On a terminal, a message without a line feed runs into the progress
+    // line after it.
+    if (output == OneOutput::terminal) {
+      EXPECT_NE(serial.find("Recompile!Processing shader = "), std::string::npos);
+    }
     EXPECT_TRUE(same_bytes("standard output and standard error", serial, ahead));
   }
 }

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,35 +79,27 @@ std::string header(const std::string& name) {
          name + "\n\tlabel       \"" + name + "\"\n\tdefault     " + name + "\n\trman\n\n";
 }
 
-// The four outputs on temporary files.
+// The four outputs and standard output, in memory.
 class Outputs {
  public:
   Outputs() {
-    for (std::FILE*& file : files_) file = std::tmpfile();
-    for (int i = 0; i < 4; ++i) scripts_.emplace_back(std::make_unique<ScriptOutput>(files_[i]));
+    for (int i = 0; i < 5; ++i) outputs_.emplace_back(std::make_unique<ScriptOutput>(texts_[i]));
   }
-  ~Outputs() {
-    for (std::FILE* file : files_) std::fclose(file);
+
+  DialogOutputs all() const {
+    return {outputs_[0].get(), outputs_[1].get(), outputs_[2].get(), outputs_[3].get(), outputs_[4].get()};
   }
-  Outputs(const Outputs&) = delete;
-  Outputs& operator=(const Outputs&) = delete;
 
-  DialogOutputs by_kind() const { return {scripts_[0].get(), scripts_[1].get(), scripts_[2].get(), scripts_[3].get()}; }
-
-  // What the output of `index` (volume, displacement, light, surface) holds.
+  // What the output of `index` (volume, displacement, light, surface,
+  // standard output) holds.
   std::string text(int index) {
-    scripts_[index]->flush();
-    std::FILE* file = files_[index];
-    std::string content;
-    std::rewind(file);
-    char block[4096];
-    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) content.append(block, got);
-    return content;
+    outputs_[index]->flush();
+    return texts_[index];
   }
 
  private:
-  std::FILE* files_[4] = {};
-  std::vector<std::unique_ptr<ScriptOutput>> scripts_;
+  std::string texts_[5];
+  std::vector<std::unique_ptr<ScriptOutput>> outputs_;
 };
 
 class DialogScript : public ::testing::Test {
@@ -119,11 +111,12 @@ class DialogScript : public ::testing::Test {
 
   // Writes the script of `shader_name`; gives the progress line.
   std::string write(const char* shader_name) {
-    ::testing::internal::CaptureStdout();
-    write_dialog_script(shader_name, outputs.by_kind());
-    std::fflush(stdout);
-    return ::testing::internal::GetCapturedStdout();
+    const std::size_t before = outputs.text(progress).size();
+    EXPECT_TRUE(write_dialog_script(shader_name, outputs.all()));
+    return outputs.text(progress).substr(before);
   }
+
+  static constexpr int progress = 4;
 
   ScratchDir dir;
   Outputs outputs;
