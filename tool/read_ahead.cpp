@@ -30,13 +30,16 @@
 
 namespace {
 
-// Shaders in the window for each reading thread: enough that a worker
-// always finds one to read while the writer waits for a slow one.
-constexpr std::size_t window_per_thread = 4;
+// Shaders in the window for each reading thread.  While the shader at the
+// head of the window is still being read, by a thread that met a large file
+// or that the system set aside for a while, the other threads fill the rest
+// of the window and then wait.  On a busy machine 16 per thread ran 8
+// threads a fifth faster than 4 per thread, for 2 MiB more memory.
+constexpr std::size_t window_per_thread = 16;
 
 // A place's script text that grew past this is given back once written, so
-// that one large shader does not hold its memory for the rest of the run.
-constexpr std::size_t kept_script_capacity = 1 << 20;
+// that a few large shaders do not hold their memory for the rest of the run.
+constexpr std::size_t kept_script_capacity = 1 << 18;
 
 std::string shader_name_of(const char* argument) { return {argument, std::strlen(argument) - 4}; }
 
