@@ -1,10 +1,9 @@
 // The shaders are taken in command-line order, at most a window of them
 // ahead of the one being written, each read into the window's place for it;
 // the writing thread writes them in the same order.  The writer reads too:
-// when the next shader to write is not read yet, it takes the next one no
-// one has taken instead of waiting, so that it sleeps only when every
-// shader of the window is being read.  One mutex guards the counters and
-// hands each place from its reader to the writer and back.
+// its next shader when no one has taken it yet, and further ones while every
+// worker is busy.  One mutex guards the counters and hands each place from
+// its reader to the writer and back.
 //
 // Loading a shader module runs the module's initialisation code, and
 // unloading it its finalisation code; either may change the current
@@ -56,6 +55,8 @@ struct Reading {
   void clear() {
     ready = false;
     module = false;
+    read = true;
+    kind = ARG_TYPE_UNKNOWN;
     messages.clear();
     if (script.capacity() > kept_script_capacity) {
       std::string().swap(script);
