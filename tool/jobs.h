@@ -11,8 +11,9 @@ constexpr int max_jobs = 256;
 // integer (no sign, no blanks); values above max_jobs give max_jobs.
 int parse_jobs(const char* text);
 
-// The CPUs this process may run on, at least 1 and at most 16: beyond that,
-// reading ahead is held up by the one thread that writes.
+// The CPUs this process may run on, at least 1 and at most 16: every
+// shader's text passes through the one thread that writes it, which more
+// readers would mostly wait for.
 int default_jobs();
 
 // The thread count of this run, from ZAVEDO_JOBS or the default; warns on
