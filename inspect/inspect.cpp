@@ -33,9 +33,9 @@ constexpr const char* help_text =
     "argument asked for), 2 for a usage error.\n";
 
 // The name zavedo hands to the reader for a command-line word: the word
-// without its ".slc".
+// without its extension.
 std::string reader_name(const std::string& word) {
-  constexpr std::string_view suffix = ".slc";
+  constexpr std::string_view suffix = SLC_FILE_EXTENSION;
   const bool has_suffix =
       word.size() >= suffix.size() && word.compare(word.size() - suffix.size(), suffix.size(), suffix) == 0;
   return has_suffix ? word.substr(0, word.size() - suffix.size()) : word;
@@ -50,7 +50,7 @@ void pass_on(const std::string& messages) {
 }
 
 void report_failure(const slc_reader* reader, const LoadOutcome& outcome) {
-  if (outcome.form != FoundForm::none) {
+  if (outcome.form != SLC_FOUND_NONE) {
     std::fprintf(stderr, "parvex: cannot load shader %s from %s\n", outcome.request.c_str(),
                  slc_reader_found_path(reader));
   } else {
@@ -84,7 +84,7 @@ bool select_arguments(const slc_reader* reader, const InspectOptions& options, c
 LoadOutcome load(slc_reader* reader, const std::string& request) {
   LoadOutcome outcome;
   outcome.request = request;
-  outcome.form = static_cast<FoundForm>(slc_reader_find(reader, reader_name(request).c_str()));
+  outcome.form = static_cast<SlcFound>(slc_reader_find(reader, reader_name(request).c_str()));
   outcome.loaded = slc_reader_load_found(reader) == 0;
   outcome.reason = slc_reader_reason(reader);
   outcome.messages = slc_reader_messages(reader);

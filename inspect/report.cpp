@@ -9,26 +9,8 @@ std::string word_or_number(const char* word, int value) {
   return word != nullptr ? std::string(word) : std::to_string(value);
 }
 
-// Number of floats in the default value of an argument of `type`; 0 for the
-// string and unknown types.
-int float_count(ArgType type) {
-  switch (type) {
-    case ARG_TYPE_FLOAT:
-      return 1;
-    case ARG_TYPE_POINT:
-    case ARG_TYPE_COLOR:
-    case ARG_TYPE_VECTOR:
-    case ARG_TYPE_NORMAL:
-      return 3;
-    case ARG_TYPE_MATRIX:
-      return 16;
-    default:
-      return 0;
-  }
-}
-
 bool has_value(const SHADER_ARG& arg) {
-  return arg.default_value != nullptr && (arg.arg_type == ARG_TYPE_STRING || float_count(arg.arg_type) > 0);
+  return arg.default_value != nullptr && (arg.arg_type == ARG_TYPE_STRING || slc_type_value_count(arg.arg_type) > 0);
 }
 
 const char* default_text(const SHADER_ARG& arg) { return static_cast<const char*>(arg.default_value); }
@@ -46,7 +28,7 @@ void append_text_default(std::string& out, const SHADER_ARG& arg) {
     append_quoted(out, default_text(arg));
     return;
   }
-  for (int i = 0; i < float_count(arg.arg_type); ++i) out += ' ' + float_text(arg.values[i]);
+  for (int i = 0; i < slc_type_value_count(arg.arg_type); ++i) out += ' ' + float_text(arg.values[i]);
 }
 
 void append_text_argument(std::string& out, const SHADER_ARG& arg) {
@@ -66,13 +48,13 @@ void append_text_argument(std::string& out, const SHADER_ARG& arg) {
 
 // ---- JSON ------------------------------------------------------------------
 
-const char* form_word(FoundForm form) {
+const char* form_word(SlcFound form) {
   switch (form) {
-    case FoundForm::module:
+    case SLC_FOUND_MODULE:
       return "module";
-    case FoundForm::text:
+    case SLC_FOUND_TEXT:
       return "text";
-    case FoundForm::none:
+    case SLC_FOUND_NONE:
       break;
   }
   return nullptr;
@@ -111,7 +93,7 @@ void append_json_default(std::string& out, const SHADER_ARG& arg) {
     append_json_float(out, arg.values[0]);
   } else {
     out += '[';
-    for (int i = 0; i < float_count(arg.arg_type); ++i) {
+    for (int i = 0; i < slc_type_value_count(arg.arg_type); ++i) {
       if (i > 0) out += ',';
       append_json_float(out, arg.values[i]);
     }
@@ -156,9 +138,9 @@ std::string text_report(const slc_reader* reader, const LoadOutcome& outcome,
     out += "  kind: " + word_or_number(slc_type_name(kind), kind) + '\n';
     out += std::string("  name: ") + slc_reader_shader_name(reader) + '\n';
   }
-  if (outcome.form != FoundForm::none) {
+  if (outcome.form != SLC_FOUND_NONE) {
     out += std::string("  file: ") + slc_reader_found_path(reader) + '\n';
-    out += outcome.form == FoundForm::module ? "  form: shader module\n" : "  form: text file\n";
+    out += outcome.form == SLC_FOUND_MODULE ? "  form: shader module\n" : "  form: text file\n";
   }
   if (!outcome.loaded) {
     out += "  load failed: " + word_or_number(slc_reason_name(outcome.reason), outcome.reason) + '\n';
@@ -178,7 +160,7 @@ std::string json_report(const slc_reader* reader, const LoadOutcome& outcome,
   out += outcome.loaded ? "true" : "false";
   append_json_word(out, "reason", slc_reason_name(outcome.reason), outcome.reason);
   append_key(out, "file");
-  append_text_or_null(out, outcome.form != FoundForm::none ? slc_reader_found_path(reader) : nullptr);
+  append_text_or_null(out, outcome.form != SLC_FOUND_NONE ? slc_reader_found_path(reader) : nullptr);
   append_key(out, "form");
   append_text_or_null(out, form_word(outcome.form));
   if (outcome.loaded) {

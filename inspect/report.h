@@ -8,13 +8,10 @@
 
 #include "parvex/parvex.h"
 
-// The form of the file that slc_reader_find() found.
-enum class FoundForm { none = 0, module = 1, text = 2 };
-
 // What one load gave, beside what the reader holds.
 struct LoadOutcome {
   std::string request;                 // the shader name as the command line gave it
-  FoundForm form = FoundForm::none;    // what the search found
+  SlcFound form = SLC_FOUND_NONE;      // what the search found
   bool loaded = false;                 // the load gave 0
   SlcReason reason = SLC_REASON_NONE;  // why it failed
   std::string messages;                // the reader's messages of the load, as it would print them

@@ -9,21 +9,16 @@
 
 namespace {
 
-struct ModuleType {
-  ArgType type;
-  int float_count;  // floats copied from the default data; 0 copies nothing
-};
-
 // Indexed by PARAM_INFO.type_code: 1 float, 2 point, 3 color, 4 string,
 // 5 integer, 6 vector, 7 normal, 8 hpoint, 9 matrix.
-constexpr ModuleType module_types[] = {
-    {ARG_TYPE_UNKNOWN, 0}, {ARG_TYPE_FLOAT, 1},  {ARG_TYPE_POINT, 3},  {ARG_TYPE_COLOR, 3},   {ARG_TYPE_STRING, 0},
-    {ARG_TYPE_UNKNOWN, 0}, {ARG_TYPE_VECTOR, 3}, {ARG_TYPE_NORMAL, 3}, {ARG_TYPE_UNKNOWN, 0}, {ARG_TYPE_MATRIX, 16},
+constexpr ArgType module_types[] = {
+    ARG_TYPE_UNKNOWN, ARG_TYPE_FLOAT,  ARG_TYPE_POINT,  ARG_TYPE_COLOR,   ARG_TYPE_STRING,
+    ARG_TYPE_UNKNOWN, ARG_TYPE_VECTOR, ARG_TYPE_NORMAL, ARG_TYPE_UNKNOWN, ARG_TYPE_MATRIX,
 };
 
-ModuleType module_type(int code) {
+ArgType module_type(int code) {
   constexpr int count = static_cast<int>(sizeof module_types / sizeof module_types[0]);
-  return code > 0 && code < count ? module_types[code] : module_types[0];
+  return code > 0 && code < count ? module_types[code] : ARG_TYPE_UNKNOWN;
 }
 
 // 1 constant and 2 uniform are uniform; 3 varying and 4 vertex are varying.
@@ -57,16 +52,16 @@ void read_default(const PARAM_INFO& info, SHADER_ARG& arg) {
     arg.default_value = info.default_value;
     return;
   }
-  const ModuleType type = module_type(info.type_code);
-  if (type.float_count == 0) return;
-  std::memcpy(arg.values, info.default_value, sizeof(float) * type.float_count);
+  const int float_count = slc_type_value_count(module_type(info.type_code));
+  if (float_count == 0) return;
+  std::memcpy(arg.values, info.default_value, sizeof(float) * static_cast<std::size_t>(float_count));
   arg.default_value = arg.values;
 }
 
 void read_parameter(HeldShader& shader, const PARAM_INFO& info) {
   SHADER_ARG& arg = shader.new_arg();
   arg.arg_name = shader.texts.copy(info.param_name);
-  arg.arg_type = module_type(info.type_code).type;
+  arg.arg_type = module_type(info.type_code);
   arg.storage = info.is_output != 0 ? ARG_STORAGE_OUTPUTPARAMETER : ARG_STORAGE_PARAMETER;
   arg.detail = module_detail(info.detail_code);
   arg.space = info.space != nullptr ? shader.texts.copy(info.space) : nullptr;

@@ -99,6 +99,11 @@ typedef enum ArgDetail { ARG_DETAIL_UNKNOWN = 0, ARG_DETAIL_VARYING = 1, ARG_DET
 /* Starting capacity of the argument table; larger shaders make it grow. */
 #define SLC_MAX_ARGS 1000
 
+/* The extension of compiled shader file names; the reader is given names
+   without it and tries 'N.' slc_arch_name() SLC_FILE_EXTENSION, then
+   'N' SLC_FILE_EXTENSION. */
+#define SLC_FILE_EXTENSION ".slc"
+
 /* The reader's own compiled shader version; newer files are refused. */
 #define SLC_VERSION "2.5.0b"
 
@@ -163,6 +168,10 @@ PARVEX_API const char *slc_storage_name(int storage);
 PARVEX_API const char *slc_detail_name(int detail);
 /// The platform tag that shader module file names carry: "intelnt".
 PARVEX_API const char *slc_arch_name(void);
+/// How many of SHADER_ARG.values a default of ArgType `type` fills: 1 for a
+/// float, 3 for a point, color, vector or normal, 16 for a matrix, 0 for any
+/// other value (a string's default is its text).
+PARVEX_API int slc_type_value_count(int type);
 
 /* Sets the user search path, searched before ZARNSHADERS / SHADERS.  A leading
    '&' appends the rest of `path` to the current user path, without inserting
@@ -220,9 +229,12 @@ PARVEX_API int slc_reader_load(slc_reader *reader, const char *name);
    and the messages name.  The data is not kept.  0 on success, -1 on failure. */
 PARVEX_API int slc_reader_load_text(slc_reader *reader, const char *data, size_t size, const char *found_path);
 
+/* What slc_reader_find() found. */
+typedef enum SlcFound { SLC_FOUND_NONE = 0, SLC_FOUND_MODULE = 1, SLC_FOUND_TEXT = 2 } SlcFound;
+
 /* The two halves of slc_reader_load().  slc_reader_find() looks for shader
-   `name` and keeps what it found without opening it: 0 nothing found, 1 a
-   shader module, 2 a text file; slc_reader_found_path() names it.
+   `name` and keeps what it found without opening it (an SlcFound value);
+   slc_reader_found_path() names it.
    slc_reader_load_found() then loads that file (0 or -1).  Between the two,
    the reader is not to be released. */
 PARVEX_API int slc_reader_find(slc_reader *reader, const char *name);

@@ -74,13 +74,6 @@ class MessageLog {
   void* user_ = nullptr;                     // handed to callback_
 };
 
-// What slc_reader_find() found, for slc_reader_load_found().
-enum {
-  SLC_FOUND_NONE = 0,
-  SLC_FOUND_MODULE = 1,
-  SLC_FOUND_TEXT = 2,
-};
-
 struct slc_reader {
   HeldShader shader;                     // the held shader
   std::string user_search_path;          // set by slc_reader_set_path(); kept across loads

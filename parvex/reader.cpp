@@ -8,25 +8,6 @@
 
 namespace {
 
-const char* const type_words[] = {
-    "unknown",      "point",  "color",          "float",  "string", "surface", "light",
-    "displacement", "volume", "transformation", "imager", "vector", "normal",  "matrix",
-};
-const char* const storage_words[] = {
-    "unknown", "constant", "variable", "temporary", "parameter", "outputparameter", "gstate",
-};
-const char* const detail_words[] = {"unknown", "varying", "uniform"};
-// Indexed by SlcReason.
-const char* const reason_words[] = {
-    "none",          "invalid_argument", "not_found",      "open_failed", "read_failed", "not_regular_file",
-    "newer_version", "no_kind",          "module_refused", "record_size", "no_table",    "bad_table",
-};
-
-template <std::size_t N>
-const char* word_of(const char* const (&words)[N], int value) {
-  return value >= 0 && static_cast<std::size_t>(value) < N ? words[value] : nullptr;
-}
-
 // Every load starts with no messages and no failure.
 void start_load(slc_reader& reader) {
   reader.messages.clear();
@@ -39,8 +20,8 @@ void start_load(slc_reader& reader) {
 // the user search path, then along the environment's.
 int find_shader(slc_reader& reader, const char* name) {
   const char* environment_path = environment_search_path();
-  const std::string module_name = std::string(name) + "." + slc_arch_name() + ".slc";
-  const std::string text_name = std::string(name) + ".slc";
+  const std::string module_name = std::string(name) + "." + slc_arch_name() + SLC_FILE_EXTENSION;
+  const std::string text_name = std::string(name) + SLC_FILE_EXTENSION;
   const char* user_path = slc_reader_get_path(&reader);
 
   std::string found;
@@ -161,15 +142,3 @@ void slc_reader_set_path(slc_reader* reader, const char* path) {
 const char* slc_reader_get_path(const slc_reader* reader) {
   return reader->has_user_search_path ? reader->user_search_path.c_str() : nullptr;
 }
-
-const char* slc_type_name(int type) { return word_of(type_words, type); }
-
-const char* slc_storage_name(int storage) { return word_of(storage_words, storage); }
-
-const char* slc_detail_name(int detail) { return word_of(detail_words, detail); }
-
-const char* slc_reason_name(int reason) { return word_of(reason_words, reason); }
-
-const char* slc_arch_name(void) { return "intelnt"; }
-
-const char* slc_library_version(void) { return PARVEX_LIBRARY_VERSION; }

@@ -6,23 +6,6 @@
 
 #include "parvex/parvex_internal.h"
 
-namespace {
-
-struct KindWord {
-  const char* word;
-  ArgType kind;
-};
-constexpr KindWord kind_words[] = {
-    {"surface", ARG_TYPE_SURFACE},
-    {"light", ARG_TYPE_LIGHT},
-    {"volume", ARG_TYPE_VOLUME},
-    {"displacement", ARG_TYPE_DISPLACEMENT},
-    {"transformation", ARG_TYPE_TRANSFORMATION},
-    {"imager", ARG_TYPE_IMAGER},
-};
-
-}  // namespace
-
 const char* TextStore::copy(std::string_view text) {
   const std::size_t needed = text.size() + 1;
   if (blocks_.empty() || blocks_.back().capacity - block_used_ < needed) {
@@ -81,14 +64,4 @@ void MessageLog::report(const char* format, ...) {
     }
   }
   va_end(again);
-}
-
-bool slc_kind_of_word(std::string_view word, ArgType& kind) {
-  for (const KindWord& entry : kind_words) {
-    if (word == entry.word) {
-      kind = entry.kind;
-      return true;
-    }
-  }
-  return false;
 }

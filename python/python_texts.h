@@ -1,0 +1,45 @@
+// Texts between the reader and Python.  Three rules, each chosen so that no
+// text from a shader can make a conversion fail:
+//   - the shader's own texts (its name, parameter names, spaces and string
+//     defaults) are decoded as Latin-1, so that every byte survives and
+//     text.encode("latin-1") gives the bytes back;
+//   - file paths and search paths go through the file-system encoding, as
+//     os.fsencode() and os.fsdecode() do, so that they work with open();
+//   - messages, which are for people, are UTF-8, other bytes written as \xNN.
+#ifndef PARVEX_PYTHON_TEXTS_H
+#define PARVEX_PYTHON_TEXTS_H
+
+#include <pybind11/pybind11.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace py = pybind11;
+
+py::str latin1_text(std::string_view bytes);
+py::object latin1_text_or_none(const std::optional<std::string>& bytes);
+py::str file_system_text(std::string_view bytes);
+py::object file_system_text_or_none(const std::optional<std::string>& bytes);
+py::str message_text(std::string_view bytes);
+
+// `value` as file-system bytes; a TypeError unless it is a str, a ValueError
+// when it holds a NUL.  `what` names the value in the messages.
+std::string file_system_bytes(py::handle value, const char* what);
+// The same, taking None as no value.
+std::optional<std::string> optional_file_system_bytes(py::handle value, const char* what);
+
+// The display word of an enumeration value from `name_of`, or the number
+// when it has none.  The words are made once per process.
+py::str type_word(int type);
+py::str storage_word(int storage);
+py::str detail_word(int detail);
+
+// The name of the type of `value`, for messages.
+std::string type_name_of(py::handle value);
+// repr() of `text`, cut after a few dozen characters, so that a repr stays one readable line.
+std::string short_repr(py::handle text);
+// The shortest decimal text that reads back as `value`, as `parvex` prints numbers.
+std::string float_text(float value);
+
+#endif  // PARVEX_PYTHON_TEXTS_H
