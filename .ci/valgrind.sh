@@ -59,7 +59,8 @@ modules=0
 while IFS= read -r module; do
   modules=$((modules + 1))
   check "$(basename "$module" .intelnt.slc).slc" ZARNSHADERS="$(dirname "$module")"
-done < <(find "$build" -name '*.intelnt.slc' -type f | sort)
+# The modules that end the process in their initialisation do so on purpose.
+done < <(find "$build" -name '*.intelnt.slc' -type f ! -path '*/failing_modules/*' | sort)
 if [ "$modules" -eq 0 ]; then
   echo "no shader modules under $build: build it with the tests"
   exit 1

@@ -70,9 +70,9 @@ static void prepare(void) {
   real_close = (int (*)(int))dlsym(RTLD_NEXT, "close");
   real_open = (int (*)(const char *, int, ...))dlsym(RTLD_NEXT, "open");
   fault.call = call_none;
-  const char *spec = getenv("ZAVEDO_FAULT");
+  const char *setting = getenv("ZAVEDO_FAULT");
   char function[16], which[256];
-  if (spec != NULL && sscanf(spec, "%15s %255s %15s %255s", function, which, fault.fault, fault.name) >= 3) {
+  if (setting != NULL && sscanf(setting, "%15s %255s %15s %255s", function, which, fault.fault, fault.name) >= 3) {
     for (int c = call_read; c <= call_open; ++c) {
       if (strcmp(function, call_names[c]) == 0) fault.call = (enum call)c;
     }

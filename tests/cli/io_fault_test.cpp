@@ -434,9 +434,9 @@ TEST_P(EveryCall, FailingInTurnNeverPassesForSuccess) {
 
   for (long n = 1; n <= clean.calls; ++n) {
     for (const std::string& fault : sweep_faults(function)) {
-      const std::string spec = function + " " + std::to_string(n) + " " + fault;
-      SCOPED_TRACE(spec);
-      check_against_clean(work.path(), run_with_fault(work.path(), args, spec), clean, function, fault);
+      const std::string request = function + " " + std::to_string(n) + " " + fault;
+      SCOPED_TRACE(request);
+      check_against_clean(work.path(), run_with_fault(work.path(), args, request), clean, function, fault);
     }
   }
 }
