@@ -75,10 +75,10 @@ void put_default(ScriptOutput& script, const SHADER_ARG& arg) {
     case ARG_TYPE_VECTOR:
     case ARG_TYPE_NORMAL:
     case ARG_TYPE_COLOR:
-      put_default_line(script, arg.values, 3, false);
+      put_default_line(script, arg.values, slc_type_value_count(arg.arg_type), false);
       break;
     case ARG_TYPE_FLOAT:
-      put_default_line(script, arg.values, 1, false);
+      put_default_line(script, arg.values, slc_type_value_count(arg.arg_type), false);
       break;
     case ARG_TYPE_STRING: {
       const char* text = static_cast<const char*>(arg.default_value);
@@ -86,7 +86,7 @@ void put_default(ScriptOutput& script, const SHADER_ARG& arg) {
       break;
     }
     case ARG_TYPE_MATRIX:
-      put_default_line(script, arg.values, 16, true);
+      put_default_line(script, arg.values, slc_type_value_count(arg.arg_type), true);
       break;
     default:
       break;

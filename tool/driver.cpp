@@ -119,8 +119,7 @@ bool walk_arguments(int argc, char** argv, const DialogOutputs& outputs, int job
   }
   bool all_read = true;
   for (int i = 1; i < argc && has_slc_suffix(argv[i]); ++i) {
-    const std::string shader_name(argv[i], std::strlen(argv[i]) - 4);
-    if (!write_dialog_script(shader_name.c_str(), outputs)) all_read = false;
+    if (!write_dialog_script(shader_name_of(argv[i]).c_str(), outputs)) all_read = false;
     if (line_by_line) outputs.progress->flush();
   }
   return all_read;
@@ -142,11 +141,6 @@ bool report_write_errors(const OutputSet& outputs, const ScriptOutput& progress)
 }
 
 }  // namespace
-
-bool has_slc_suffix(const char* argument) {
-  const std::size_t length = std::strlen(argument);
-  return length >= 4 && std::strcmp(argument + length - 4, ".slc") == 0;
-}
 
 std::string format_banner_time(std::time_t when) {
   static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

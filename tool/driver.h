@@ -5,8 +5,7 @@
 #include <ctime>
 #include <string>
 
-// True when `argument` ends in ".slc" (case-sensitive).
-bool has_slc_suffix(const char* argument);
+#include "tool/shader_arguments.h"
 
 // `when` as local time in the fixed form "Sat Sep 09 09:08:07 2023\n", with
 // English names whatever the locale.

@@ -27,6 +27,8 @@
 #include <thread>
 #include <vector>
 
+#include "tool/shader_arguments.h"
+
 namespace {
 
 // Shaders in the window for each reading thread.  While the shader at the
@@ -39,8 +41,6 @@ constexpr std::size_t window_per_thread = 16;
 // A place's script text that grew past this is given back once written, so
 // that a few large shaders do not hold their memory for the rest of the run.
 constexpr std::size_t kept_script_capacity = 1 << 18;
-
-std::string shader_name_of(const char* argument) { return {argument, std::strlen(argument) - 4}; }
 
 // One shader of the window: what its reader made of it, kept until its turn.
 struct Reading {

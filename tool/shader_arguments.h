@@ -1,0 +1,26 @@
+// What the command line's arguments are: compiled shader file names, each
+// naming its shader by the name without the extension.
+#ifndef ZAVEDO_SHADER_ARGUMENTS_H
+#define ZAVEDO_SHADER_ARGUMENTS_H
+
+#include <cstring>
+#include <string>
+
+#include "parvex/parvex.h"
+
+constexpr std::size_t slc_extension_length = sizeof SLC_FILE_EXTENSION - 1;
+
+// True when `argument` ends in ".slc" (case-sensitive).
+inline bool has_slc_suffix(const char* argument) {
+  const std::size_t length = std::strlen(argument);
+  return length >= slc_extension_length &&
+         std::strcmp(argument + length - slc_extension_length, SLC_FILE_EXTENSION) == 0;
+}
+
+// The shader an argument that has_slc_suffix() accepts names: the argument
+// without its ".slc", a directory part included.
+inline std::string shader_name_of(const char* argument) {
+  return {argument, std::strlen(argument) - slc_extension_length};
+}
+
+#endif  // ZAVEDO_SHADER_ARGUMENTS_H
