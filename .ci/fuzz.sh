@@ -46,6 +46,9 @@ fuzz_one() {
   local options=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -close_fd_mask=2
                  -print_final_stats=1 -artifact_prefix="$work/artifacts/")
   [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
+  # Shader texts of up to 256 bytes reach every edge of the loader that the
+  # seeds' full length reaches (fuzz/README.md), at several times the rate.
+  [ "$target" = text_loader ] && options+=(-max_len=256)
   "$binary" "${options[@]}" "$work/corpus" "fuzz/corpus/$target" >"$work/fuzz.log" 2>&1
 }
 
@@ -73,8 +76,9 @@ failed=()
 for target in $targets; do
   if wait "${pids[$target]}"; then
     stats=$runs/$target/fuzz.log
-    printf '%-15s %12s executions, %s\n' "$target" \
+    printf '%-15s %12s executions, %7s a second, %s\n' "$target" \
       "$(sed -n 's/^stat::number_of_executed_units: *//p' "$stats")" \
+      "$(sed -n 's/^stat::average_exec_per_sec: *//p' "$stats")" \
       "$(grep -o 'cov: [0-9]* ft: [0-9]*' "$stats" | tail -n 1)"
   else
     failed+=("$target")

@@ -19,7 +19,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -135,42 +134,69 @@ struct Version {
   long long major = 0, minor = 0, patch = 0;
 };
 
+// Texts are compared by hand: libFuzzer hooks memcmp to learn words from the
+// code under test, and the model's own comparisons would only feed it noise.
+inline bool same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// Reads one file after another.  Its buffers are kept from one file to the
+// next, so that once they have grown a fuzz run allocates nothing here.
 class Loader {
  public:
-  explicit Loader(std::string_view bytes) {
+  // The shader that the reader must load from `bytes`; valid until the next
+  // call.
+  const Shader& load(std::string_view bytes) {
+    start(bytes);
+    read_shader(shader_);
+    return shader_;
+  }
+
+ private:
+  void start(std::string_view bytes) {
     // Text mode: a carriage return directly before a line feed is dropped.
-    text_.reserve(bytes.size());
+    text_.clear();
     for (size_t from = 0; from < bytes.size();) {
       const size_t pair = std::min(bytes.find("\r\n", from), bytes.size());
       text_.append(bytes.substr(from, pair - from));
       from = pair + 1;
     }
+    position_ = 0;
+    token_ = pushed_text_ = {};
+    kind_ = token_none;
+    pushed_kind_ = 0;
+    shader_.status = -1;
+    shader_.kind = 0;
+    shader_.name.clear();
+    shader_.arguments.clear();
   }
 
-  Shader load() {
-    Shader shader;
+  void read_shader(Shader& shader) {
     read();
     if (is("version")) {
       read();
       if (!is("ZARN")) {
         read();
       } else {
-        if (newer_than_reader(read_version())) return shader;
+        if (newer_than_reader(read_version())) return;
         read();
       }
     }
-    if (!kind_of(token_, shader.kind)) return shader;
+    if (!kind_of(token_, shader.kind)) return;
     shader.status = 0;
     read();
     shader.name = token_;
     read();
-    if (at_end()) return shader;
+    if (at_end()) return;
     while (!is_declaration_keyword()) {
       read();
-      if (at_end()) return shader;
+      if (at_end()) return;
     }
     read_body(shader);
-    return shader;
   }
 
  private:
@@ -186,48 +212,56 @@ class Loader {
     if (!at_end()) ++position_;
     return c;
   }
-  void take() { token_.push_back(static_cast<char>(get())); }
   bool lookahead_is(int c) const { return !at_end() && peek() == c; }
+  // Consumes the characters that `in_class` accepts.
+  template <typename InClass>
+  void skip_while(InClass in_class) {
+    while (!at_end() && in_class(static_cast<unsigned char>(text_[position_]))) ++position_;
+  }
 
+  // The token's text is the span of text_ that it consumed.
   void read() {
     if (!pushed_text_.empty()) {
       token_ = pushed_text_;
       kind_ = pushed_kind_;
-      pushed_text_.clear();
+      pushed_text_ = {};
       return;
     }
-    token_.clear();
+    token_ = {};
     kind_ = token_none;
-    // A NUL byte is no blank, so the C library's span stops where it must.
-    position_ += std::strspn(text_.c_str() + position_, " \t\n");
+    skip_while(is_blank);
     if (at_end()) return;
+    size_t start = position_;
     const int c = peek();
     if (is_letter(c) || c == '_') {
-      take();
-      while (!at_end() && (is_letter(peek()) || is_digit(peek()) || peek() == '_')) take();
+      skip_while([](int d) { return is_letter(d) || is_digit(d) || d == '_'; });
       kind_ = token_word;
     } else if (is_digit(c) || c == '-' || c == '.') {
-      if (c == '-') take();
-      while (!at_end() && is_digit(peek())) take();
+      if (c == '-') get();
+      skip_while(is_digit);
       if (lookahead_is('.')) {
-        take();
-        while (!at_end() && is_digit(peek())) take();
+        get();
+        skip_while(is_digit);
       }
       if (lookahead_is('e') || lookahead_is('E')) {
-        take();
-        if (lookahead_is('-') || lookahead_is('+')) take();
-        while (!at_end() && is_digit(peek())) take();
+        get();
+        if (lookahead_is('-') || lookahead_is('+')) get();
+        skip_while(is_digit);
       }
       kind_ = token_number;
     } else if (c == '"') {
       get();
-      while (!at_end() && peek() != '"' && peek() != '\n' && peek() != '\r') take();
+      start = position_;
+      skip_while([](int d) { return d != '"' && d != '\n' && d != '\r'; });
+      token_ = std::string_view(text_.data() + start, position_ - start);
       if (!at_end()) get();
       kind_ = token_string;
+      return;
     } else {
-      take();
+      get();
       kind_ = c;
     }
+    token_ = std::string_view(text_.data() + start, position_ - start);
   }
 
   // An empty text cannot be pushed back: it is lost.
@@ -236,7 +270,7 @@ class Loader {
     pushed_kind_ = kind_;
   }
 
-  bool is(const char* word) const { return token_ == word; }
+  bool is(std::string_view word) const { return same(token_, word); }
   bool is_declaration_keyword() const { return is("param") || is("oparam"); }
 
   // ---- header and kind
@@ -263,11 +297,11 @@ class Loader {
     return v.patch > 0;
   }
 
-  static bool kind_of(const std::string& word, int& kind) {
-    static const std::pair<const char*, int> kinds[] = {{"surface", 5},      {"light", 6},          {"volume", 8},
-                                                        {"displacement", 7}, {"transformation", 9}, {"imager", 10}};
+  static bool kind_of(std::string_view word, int& kind) {
+    static const std::pair<std::string_view, int> kinds[] = {
+        {"surface", 5}, {"light", 6}, {"volume", 8}, {"displacement", 7}, {"transformation", 9}, {"imager", 10}};
     for (const auto& [text, value] : kinds) {
-      if (word == text) {
+      if (same(word, text)) {
         kind = value;
         return true;
       }
@@ -295,22 +329,23 @@ class Loader {
         if (!is_declaration_keyword()) return;
         continue;
       }
-      shader.arguments.push_back(read_declaration(detail));
+      read_declaration(detail, shader.arguments.emplace_back());
     }
   }
 
-  static int type_of(const std::string& word) {
-    static const std::pair<const char*, int> types[] = {
+  static int type_of(std::string_view word) {
+    static const std::pair<std::string_view, int> types[] = {
         {"float", type_float}, {"point", type_point},   {"vector", type_vector}, {"normal", type_normal},
         {"color", type_color}, {"matrix", type_matrix}, {"string", type_string}};
     for (const auto& [text, value] : types) {
-      if (word == text) return value;
+      if (same(word, text)) return value;
     }
     return type_unknown;
   }
 
-  Argument read_declaration(int detail) {
-    Argument arg;
+  // Reads the declaration whose type word is the token into `arg`, a fresh
+  // record.
+  void read_declaration(int detail, Argument& arg) {
     arg.type = type_of(token_);
     arg.detail = detail;
     read();
@@ -351,10 +386,9 @@ class Loader {
         arg.text_default = token_;
         break;
       default:
-        return arg;
+        return;
     }
     arg.has_default = true;
-    return arg;
   }
 
   void read_point(Argument& arg) {
@@ -378,12 +412,13 @@ class Loader {
     }
   }
 
-  std::string text_;     // the file as text mode reads it
-  size_t position_ = 0;  // characters consumed
-  std::string token_;    // the last token read
+  std::string text_;        // the file as text mode reads it
+  size_t position_ = 0;     // characters consumed
+  std::string_view token_;  // the last token read, in text_
   int kind_ = token_none;
-  std::string pushed_text_;  // the push-back slot; empty when unused
+  std::string_view pushed_text_;  // the push-back slot; empty when unused
   int pushed_kind_ = 0;
+  Shader shader_;  // the last file's
 };
 
 }  // namespace shader_text_model
