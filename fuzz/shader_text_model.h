@@ -199,7 +199,6 @@ class Loader {
     read_body(shader);
   }
 
- private:
   // ---- tokens
   bool at_end() const { return position_ >= text_.size(); }
   // The next character; after the end, the last one stays in view.
