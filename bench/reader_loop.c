@@ -47,27 +47,13 @@ static long read_defaults(const slc_reader *reader, double *sink) {
   for (int position = 1; position <= count; ++position) {
     const SHADER_ARG *arg = slc_reader_arg_by_index(reader, position);
     if (arg->default_value == NULL) continue;
-    int floats = 0;
-    switch (arg->arg_type) {
-      case ARG_TYPE_FLOAT:
-        floats = 1;
-        break;
-      case ARG_TYPE_POINT:
-      case ARG_TYPE_COLOR:
-      case ARG_TYPE_VECTOR:
-      case ARG_TYPE_NORMAL:
-        floats = 3;
-        break;
-      case ARG_TYPE_MATRIX:
-        floats = 16;
-        break;
-      case ARG_TYPE_STRING:
-        *sink += (double)strlen(arg->default_value);
-        ++defaults;
-        continue;
-      default:
-        continue;
+    if (arg->arg_type == ARG_TYPE_STRING) {
+      *sink += (double)strlen(arg->default_value);
+      ++defaults;
+      continue;
     }
+    const int floats = slc_type_value_count(arg->arg_type);
+    if (floats == 0) continue;
     for (int i = 0; i < floats; ++i) *sink += arg->values[i];
     ++defaults;
   }

@@ -27,8 +27,8 @@ def c_round(loop, corpus_root):
 
 
 def python_round(parvex, search_path, names):
-    start = time.perf_counter()
     reader = parvex.Reader(path=search_path)
+    start = time.perf_counter()
     loaded = defaults = 0
     for name in names:
         try:

@@ -42,20 +42,11 @@ slc_reader* reader() {
 // What the loads report as the found path.
 constexpr const char* input_name = "memory:fuzzed";
 
-// Texts and bytes are compared by hand: libFuzzer hooks strcmp, memcmp and
-// the like to learn words from the code under test, and the checks' own
-// comparisons would only feed it noise.
-size_t text_length(const char* text) {
-  size_t length = 0;
-  while (text[length] != '\0') ++length;
-  return length;
-}
-
+// Texts and bytes are compared by hand (shader_text_model::same for bytes):
+// libFuzzer hooks strcmp, memcmp and the like to learn words from the code
+// under test, and the checks' own comparisons would only feed it noise.
 bool same_bytes(const char* a, const char* b, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
+  return shader_text_model::same(std::string_view(a, length), std::string_view(b, length));
 }
 
 bool same_text(const char* a, const char* b) {
@@ -67,7 +58,7 @@ bool same_text(const char* a, const char* b) {
 // occur in the input.  Tokens never span a line end, so the loader's CR LF
 // translation cannot make a text that the raw bytes lack.
 bool read_from_input(const char* text, std::string_view file) {
-  const size_t length = text_length(text);
+  const size_t length = std::strlen(text);
   if (length == 0) return true;
   const char* const end = file.data() + file.size();
   for (const char* at = file.data(); static_cast<size_t>(end - at) >= length; ++at) {

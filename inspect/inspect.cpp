@@ -86,7 +86,6 @@ LoadOutcome load(slc_reader* reader, const std::string& request) {
   outcome.request = request;
   outcome.form = static_cast<SlcFound>(slc_reader_find(reader, reader_name(request).c_str()));
   outcome.loaded = slc_reader_load_found(reader) == 0;
-  outcome.reason = slc_reader_reason(reader);
   outcome.messages = slc_reader_messages(reader);
   return outcome;
 }

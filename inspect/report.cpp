@@ -143,7 +143,8 @@ std::string text_report(const slc_reader* reader, const LoadOutcome& outcome,
     out += outcome.form == SLC_FOUND_MODULE ? "  form: shader module\n" : "  form: text file\n";
   }
   if (!outcome.loaded) {
-    out += "  load failed: " + word_or_number(slc_reason_name(outcome.reason), outcome.reason) + '\n';
+    const SlcReason reason = slc_reader_reason(reader);
+    out += "  load failed: " + word_or_number(slc_reason_name(reason), reason) + '\n';
     return out;
   }
   out += "  arguments: " + std::to_string(slc_reader_arg_count(reader)) + '\n';
@@ -158,7 +159,8 @@ std::string json_report(const slc_reader* reader, const LoadOutcome& outcome,
   append_quoted(out, outcome.request);
   append_key(out, "loaded");
   out += outcome.loaded ? "true" : "false";
-  append_json_word(out, "reason", slc_reason_name(outcome.reason), outcome.reason);
+  const SlcReason reason = slc_reader_reason(reader);
+  append_json_word(out, "reason", slc_reason_name(reason), reason);
   append_key(out, "file");
   append_text_or_null(out, outcome.form != SLC_FOUND_NONE ? slc_reader_found_path(reader) : nullptr);
   append_key(out, "form");

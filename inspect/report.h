@@ -10,11 +10,10 @@
 
 // What one load gave, beside what the reader holds.
 struct LoadOutcome {
-  std::string request;                 // the shader name as the command line gave it
-  SlcFound form = SLC_FOUND_NONE;      // what the search found
-  bool loaded = false;                 // the load gave 0
-  SlcReason reason = SLC_REASON_NONE;  // why it failed
-  std::string messages;                // the reader's messages of the load, as it would print them
+  std::string request;             // the shader name as the command line gave it
+  SlcFound form = SLC_FOUND_NONE;  // what the search found
+  bool loaded = false;             // the load gave 0
+  std::string messages;            // the reader's messages of the load, as it would print them
 };
 
 // The report of the shader that `reader` holds (or failed to load), listing

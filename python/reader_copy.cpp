@@ -94,12 +94,11 @@ void Reader::set_path(const std::string& path) {
 
 std::string Reader::messages() {
   const std::lock_guard<std::mutex> hold(lock_);
-  return messages_;
+  return slc_reader_messages(reader_.get());
 }
 
 ShaderCopy Reader::take_outcome(bool loaded, bool is_module, const std::optional<std::string>& request) {
   const ReleaseOnExit release{reader_.get()};
-  messages_ = slc_reader_messages(reader_.get());
   if (!loaded) {
     LoadFailure failure = copy_failure(reader_.get());
     failure.request = request;

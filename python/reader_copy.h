@@ -75,9 +75,8 @@ class Reader {
 
   ShaderCopy take_outcome(bool loaded, bool is_module, const std::optional<std::string>& request);
 
-  std::mutex lock_;                           // taken by every use of reader_ and messages_
+  std::mutex lock_;                           // taken by every use of reader_
   std::unique_ptr<slc_reader, Free> reader_;  // holds a shader only inside load() and load_text()
-  std::string messages_;                      // the messages of the last load
 };
 
 #endif  // PARVEX_PYTHON_READER_COPY_H

@@ -68,28 +68,14 @@ const ParmMiddles& parm_middles() {
   return middles;
 }
 
-// The default line; a type without a Houdini counterpart gets none.
+// The default line; a type without a Houdini counterpart (no values, no
+// string) gets none.
 void put_default(ScriptOutput& script, const SHADER_ARG& arg) {
-  switch (arg.arg_type) {
-    case ARG_TYPE_POINT:
-    case ARG_TYPE_VECTOR:
-    case ARG_TYPE_NORMAL:
-    case ARG_TYPE_COLOR:
-      put_default_line(script, arg.values, slc_type_value_count(arg.arg_type), false);
-      break;
-    case ARG_TYPE_FLOAT:
-      put_default_line(script, arg.values, slc_type_value_count(arg.arg_type), false);
-      break;
-    case ARG_TYPE_STRING: {
-      const char* text = static_cast<const char*>(arg.default_value);
-      script << "\t\tdefault { \"" << (text != nullptr ? text : "") << "\" }\n";
-      break;
-    }
-    case ARG_TYPE_MATRIX:
-      put_default_line(script, arg.values, slc_type_value_count(arg.arg_type), true);
-      break;
-    default:
-      break;
+  if (arg.arg_type == ARG_TYPE_STRING) {
+    const char* text = static_cast<const char*>(arg.default_value);
+    script << "\t\tdefault { \"" << (text != nullptr ? text : "") << "\" }\n";
+  } else if (const int count = slc_type_value_count(arg.arg_type); count > 0) {
+    put_default_line(script, arg.values, count, arg.arg_type == ARG_TYPE_MATRIX);
   }
 }
 
@@ -106,8 +92,8 @@ void flush_all(const DialogOutputs& outputs) {
 // shader found is a module.
 bool load(slc_reader* reader, const char* shader_name, const DialogOutputs& outputs) {
   const int found = slc_reader_find(reader, shader_name);
-  if (found == 0) return false;
-  if (found == 1) flush_all(outputs);
+  if (found == SLC_FOUND_NONE) return false;
+  if (found == SLC_FOUND_MODULE) flush_all(outputs);
   return slc_reader_load_found(reader) == 0;
 }
 

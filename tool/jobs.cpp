@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,10 +12,9 @@ int parse_jobs(const char* text) {
   int jobs = 0;
   for (const char* c = text; *c != '\0'; ++c) {
     if (*c < '0' || *c > '9') return 0;
-    jobs = jobs * 10 + (*c - '0');
-    if (jobs > max_jobs) jobs = max_jobs + 1;
+    jobs = std::min(jobs * 10 + (*c - '0'), max_jobs);
   }
-  return jobs > max_jobs ? max_jobs : jobs;
+  return jobs;
 }
 
 int default_jobs() {

@@ -19,11 +19,11 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -164,15 +164,23 @@ class ReadAhead {
 
 ReadAhead::ReadAhead(char* const* arguments, std::size_t count, const DialogOutputs& outputs, std::size_t threads)
     : arguments_(arguments), count_(count), outputs_(outputs), window_(window_per_thread * threads) {
+  // Each worker's reader is in place before its thread starts, and nothing
+  // that runs after the first start may throw out of here: no memory or no
+  // thread for one more worker only means fewer of them.
+  readers_.reserve(threads);
+  workers_.reserve(threads);
   for (std::size_t i = 1; i < threads && own_.reader != nullptr; ++i) {
-    auto own = std::make_unique<OwnReader>();
-    if (own->reader == nullptr) break;
     try {
-      workers_.emplace_back(&ReadAhead::work, this, std::ref(*own));
-    } catch (const std::system_error&) {
+      readers_.push_back(std::make_unique<OwnReader>());
+      if (readers_.back()->reader == nullptr) {
+        readers_.pop_back();
+        break;
+      }
+      workers_.emplace_back(&ReadAhead::work, this, std::ref(*readers_.back()));
+    } catch (const std::exception&) {
+      if (readers_.size() > workers_.size()) readers_.pop_back();
       break;
     }
-    readers_.push_back(std::move(own));
   }
 }
 
@@ -211,9 +219,9 @@ void ReadAhead::read(OwnReader& own, std::size_t index, Reading& reading) const 
   own.messages = &reading.messages;
   reading.name = shader_name_of(arguments_[index]);
   const int found = slc_reader_find(reader, reading.name.c_str());
-  reading.module = found == 1;
+  reading.module = found == SLC_FOUND_MODULE;
   if (!reading.module) {
-    const bool loaded = found == 2 && slc_reader_load_found(reader) == 0;
+    const bool loaded = found == SLC_FOUND_TEXT && slc_reader_load_found(reader) == 0;
     reading.kind = loaded ? slc_reader_shader_type(reader) : ARG_TYPE_UNKNOWN;
     reading.read = loaded || slc_reader_reason(reader) != SLC_REASON_READ_FAILED;
     if (output_for_kind(reading.kind, outputs_) != nullptr) {

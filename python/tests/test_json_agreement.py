@@ -102,26 +102,26 @@ def test_to_dict_matches_parvex_json(directory, name, in_directory):
     assert_same_as_json(parvex_json(name, directory), parvex.Reader().load(name).to_dict())
 
 
+def attributes_as_report(shader, request):
+    """The shader's attributes, laid out as `parvex --json` lays out its report."""
+    return {
+        "request": request, "loaded": True, "reason": "none", "file": shader.found_path,
+        "form": "module" if shader.is_module else "text", "kind": shader.kind, "name": shader.name,
+        "argument_count": len(shader),
+        "arguments": [{"name": p.name, "type": p.type, "storage": p.storage, "detail": p.detail,
+                       "array_length": p.array_length, "space": p.space, "has_default": p.has_default,
+                       "default": p.default} for p in shader],
+        "messages": shader.messages,
+    }
+
+
 @pytest.mark.parametrize("directory,name", loaded_shaders())
-def test_attributes_match_to_dict(directory, name, in_directory):
+def test_attributes_match_parvex_json(directory, name, in_directory):
     in_directory(directory)
     shader = parvex.load(name)
-    fields = shader.to_dict()
-    assert (shader.name, shader.kind, shader.found_path, shader.messages) == (
-        fields["name"], fields["kind"], fields["file"], fields["messages"])
-    assert shader.is_module == (fields["form"] == "module")
-    assert len(shader) == fields["argument_count"] == len(fields["arguments"])
-    for parameter, argument in zip(shader, fields["arguments"]):
-        assert (parameter.name, parameter.type, parameter.storage, parameter.detail, parameter.array_length,
-                parameter.space, parameter.has_default) == (
-            argument["name"], argument["type"], argument["storage"], argument["detail"], argument["array_length"],
-            argument["space"], argument["has_default"])
-        assert parameter.is_output == (argument["storage"] == "outputparameter")
-        default = parameter.default
-        if isinstance(default, float) and math.isnan(default):
-            assert math.isnan(argument["default"])
-        else:
-            assert default == argument["default"]
+    assert_same_as_json(parvex_json(name, directory), attributes_as_report(shader, name))
+    for parameter in shader:
+        assert parameter.is_output == (parameter.storage == "outputparameter")
 
 
 @pytest.mark.parametrize("directory,name", [pytest.param(d, n, id=n) for d, n in EXAMPLE_SHADERS + MODULE_SHADERS
