@@ -1,6 +1,6 @@
 # What the Python module needs: a Python 3 interpreter with its development
 # files, and pybind11 (Debian: python3-dev, pybind11-dev).  Sets
-# ZAVEDO_PYTHON_AVAILABLE.
+# ZAVEDO_PYTHON_AVAILABLE, and ZAVEDO_PYTHON_MISSING to the packages lacking.
 #
 # Debian installs its development files and pytest for its own interpreter,
 # /usr/bin/python3, while pyenv or a virtual environment may put another
@@ -34,10 +34,13 @@ endfunction()
 zavedo_pick_python()
 find_package(Python3 COMPONENTS Interpreter Development.Module)
 set(ZAVEDO_PYTHON_AVAILABLE OFF)
+set(ZAVEDO_PYTHON_MISSING python3-dev pybind11-dev)
 if(Python3_Development.Module_FOUND)
   # Only now: pybind11's package config insists on finding Python itself.
   find_package(pybind11 2.10 CONFIG QUIET)
+  set(ZAVEDO_PYTHON_MISSING pybind11-dev)
   if(pybind11_FOUND)
     set(ZAVEDO_PYTHON_AVAILABLE ON)
+    set(ZAVEDO_PYTHON_MISSING)
   endif()
 endif()
