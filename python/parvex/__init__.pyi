@@ -1,4 +1,4 @@
-from typing import Iterator, overload
+from typing import Iterator, final, overload
 
 __version__: str
 FORMAT_VERSION: str
@@ -10,6 +10,7 @@ class LoadError(Exception):
     found_path: str | None
     errno: int | None
 
+@final
 class Parameter:
     @property
     def name(self) -> str: ...
