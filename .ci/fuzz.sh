@@ -19,7 +19,7 @@ targets=${FUZZ_TARGETS:-"text_loader module_records search_path declarations sym
 build=${1:-build}-fuzz
 case $build in /*) ;; *) build=$root/$build ;; esac
 
-install_missing clang libclang-rt-14-dev cmake ninja-build
+scripts/install-deps clang libclang-rt-14-dev
 
 log "build the fuzz targets in $build"
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DZAVEDO_BUILD_FUZZ=ON -DZAVEDO_WERROR=ON -DBUILD_TESTING=OFF \

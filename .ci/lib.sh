@@ -3,23 +3,6 @@
 # A heading in the CI log, with the seconds since the script started.
 log() { printf '\n==== [%ss] %s\n' "$SECONDS" "$*"; }
 
-# Installs those of the given Debian packages that are not installed yet.
-# The package lists are fetched once per CI run (the flag is exported, so
-# that the scripts this one starts skip it too).
-install_missing() {
-  local missing=() package
-  for package in "$@"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-  done
-  [ ${#missing[@]} -gt 0 ] || return 0
-  log "installing ${missing[*]}"
-  if [ -z "${ZAVEDO_APT_UPDATED:-}" ]; then
-    apt-get update -qq
-    export ZAVEDO_APT_UPDATED=1
-  fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-}
-
 # Every C and C++ file of the tree that git knows, NUL-separated.
 c_and_cpp_files() { git ls-files -z -- '*.c' '*.h' '*.cc' '*.cpp' '*.hpp'; }
 

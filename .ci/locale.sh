@@ -14,7 +14,7 @@ if has_locale; then
   echo "locale.sh: $wanted is available"
   exit 0
 fi
-install_missing locales
+"$(dirname "$0")/../scripts/install-deps" locales
 localedef -i de_DE -c -f UTF-8 "$wanted"
 has_locale || { echo "locale.sh: $wanted could not be generated" >&2; exit 1; }
 echo "locale.sh: generated $wanted"

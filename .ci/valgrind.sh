@@ -16,7 +16,7 @@ source .ci/lib.sh
 build=${1:-build-valgrind}
 case $build in /*) ;; *) build=$root/$build ;; esac
 
-install_missing valgrind
+scripts/install-deps valgrind
 
 if [ ! -x "$build/tool/zavedo" ]; then
   log "build in $build"
