@@ -26,6 +26,7 @@ constexpr const char* help_text =
     "                 ';'); a leading '&' appends PATH to the path set so far\n"
     "  --param NAME   show only the argument NAME; may be given more than once\n"
     "  --json         print one JSON object per shader, each on one line\n"
+    "  --runstats     give the time each shader's search and load took\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "\n"
@@ -81,11 +82,13 @@ bool select_arguments(const slc_reader* reader, const InspectOptions& options, c
 }
 
 // Finds and loads one shader; the search tells the form of the file found.
-LoadOutcome load(slc_reader* reader, const std::string& request) {
+LoadOutcome load(slc_reader* reader, const std::string& request, bool timed) {
   LoadOutcome outcome;
   outcome.request = request;
+  const auto start = std::chrono::steady_clock::now();
   outcome.form = static_cast<SlcFound>(slc_reader_find(reader, reader_name(request).c_str()));
   outcome.loaded = slc_reader_load_found(reader) == 0;
+  if (timed) outcome.load_time = std::chrono::steady_clock::now() - start;
   outcome.messages = slc_reader_messages(reader);
   return outcome;
 }
@@ -93,7 +96,7 @@ LoadOutcome load(slc_reader* reader, const std::string& request) {
 // Loads, reports and releases one shader; false when it failed to load or
 // lacked an argument asked for.
 bool inspect_shader(slc_reader* reader, const InspectOptions& options, const std::string& request) {
-  const LoadOutcome outcome = load(reader, request);
+  const LoadOutcome outcome = load(reader, request, options.runstats);
   pass_on(outcome.messages);
   std::vector<const SHADER_ARG*> shown;
   bool complete = outcome.loaded;

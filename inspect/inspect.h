@@ -10,6 +10,7 @@ struct InspectOptions {
   std::vector<std::string> search_paths;  // -p values, handed to slc_set_path() in order
   std::vector<std::string> params;        // --param values; empty shows every argument
   bool json = false;                      // --json: one JSON object per shader
+  bool runstats = false;                  // --runstats: each report gives its load time
   std::vector<std::string> names;         // shader names as given on the command line
 };
 

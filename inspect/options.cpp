@@ -8,14 +8,12 @@ namespace {
 
 // getopt_long's values of the options that have no short form; above any
 // character, so that an error's optopt tells a long option from a short one.
-enum LongOnly { param_option = 256, json_option, help_option, version_option };
+enum LongOnly { param_option = 256, json_option, runstats_option, help_option, version_option };
 
 constexpr option long_options[] = {
-    {"param", required_argument, nullptr, param_option},
-    {"json", no_argument, nullptr, json_option},
-    {"help", no_argument, nullptr, help_option},
-    {"version", no_argument, nullptr, version_option},
-    {nullptr, 0, nullptr, 0},
+    {"param", required_argument, nullptr, param_option}, {"json", no_argument, nullptr, json_option},
+    {"runstats", no_argument, nullptr, runstats_option}, {"help", no_argument, nullptr, help_option},
+    {"version", no_argument, nullptr, version_option},   {nullptr, 0, nullptr, 0},
 };
 
 // '-': every shader name comes back in place, as option 1, whatever
@@ -56,6 +54,9 @@ Command parse_options(int argc, char** argv, InspectOptions& options, std::strin
         break;
       case json_option:
         options.json = true;
+        break;
+      case runstats_option:
+        options.runstats = true;
         break;
       case 'h':
       case help_option:

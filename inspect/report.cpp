@@ -15,6 +15,14 @@ bool has_value(const SHADER_ARG& arg) {
 
 const char* default_text(const SHADER_ARG& arg) { return static_cast<const char*>(arg.default_value); }
 
+// Milliseconds with three decimals, formed without the locale's decimal sign.
+std::string milliseconds_text(std::chrono::nanoseconds time) {
+  const long long microseconds = std::chrono::duration_cast<std::chrono::microseconds>(time).count();
+  std::string fraction = std::to_string(microseconds % 1000);
+  fraction.insert(0, 3 - fraction.size(), '0');
+  return std::to_string(microseconds / 1000) + '.' + fraction;
+}
+
 // ---- Text ------------------------------------------------------------------
 
 void append_text_default(std::string& out, const SHADER_ARG& arg) {
@@ -130,8 +138,10 @@ void append_json_argument(std::string& out, const SHADER_ARG& arg) {
 
 }  // namespace
 
-std::string text_report(const slc_reader* reader, const LoadOutcome& outcome,
-                        const std::vector<const SHADER_ARG*>& shown) {
+namespace {
+
+std::string text_report_body(const slc_reader* reader, const LoadOutcome& outcome,
+                             const std::vector<const SHADER_ARG*>& shown) {
   std::string out = outcome.request + ":\n";
   if (outcome.loaded) {
     const ArgType kind = slc_reader_shader_type(reader);
@@ -149,6 +159,15 @@ std::string text_report(const slc_reader* reader, const LoadOutcome& outcome,
   }
   out += "  arguments: " + std::to_string(slc_reader_arg_count(reader)) + '\n';
   for (const SHADER_ARG* arg : shown) append_text_argument(out, *arg);
+  return out;
+}
+
+}  // namespace
+
+std::string text_report(const slc_reader* reader, const LoadOutcome& outcome,
+                        const std::vector<const SHADER_ARG*>& shown) {
+  std::string out = text_report_body(reader, outcome, shown);
+  if (outcome.load_time) out += "  load time: " + milliseconds_text(*outcome.load_time) + " ms\n";
   return out;
 }
 
@@ -184,6 +203,10 @@ std::string json_report(const slc_reader* reader, const LoadOutcome& outcome,
   out += ']';
   append_key(out, "messages");
   append_quoted(out, outcome.messages);
+  if (outcome.load_time) {
+    append_key(out, "load_time_ms");
+    out += milliseconds_text(*outcome.load_time);
+  }
   out += "}\n";
   return out;
 }

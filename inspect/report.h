@@ -3,6 +3,8 @@
 #ifndef PARVEX_INSPECT_REPORT_H
 #define PARVEX_INSPECT_REPORT_H
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,10 +12,11 @@
 
 // What one load gave, beside what the reader holds.
 struct LoadOutcome {
-  std::string request;             // the shader name as the command line gave it
-  SlcFound form = SLC_FOUND_NONE;  // what the search found
-  bool loaded = false;             // the load gave 0
-  std::string messages;            // the reader's messages of the load, as it would print them
+  std::string request;                                // the shader name as the command line gave it
+  SlcFound form = SLC_FOUND_NONE;                     // what the search found
+  bool loaded = false;                                // the load gave 0
+  std::string messages;                               // the reader's messages of the load, as it would print them
+  std::optional<std::chrono::nanoseconds> load_time;  // the find and the load, on a monotonic clock (--runstats)
 };
 
 // The report of the shader that `reader` holds (or failed to load), listing
