@@ -1,10 +1,6 @@
 #include "support/matrix.h"
 
-#include <emmintrin.h>
-
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <utility>
@@ -27,86 +23,43 @@ double reduce_angle(float angle) {
   return angle - turns * radians_per_turn;
 }
 
-// The inversion works on a whole row of four floats at a time, with SSE.
-// Every element still sees the plain elimination's operations in the plain
-// order (the library is built without fused multiply-add, and a vector
-// division, product or difference rounds each lane like the scalar one), so
-// the results are bit-identical to it.
-
-// All bits set in lane c when bit c of `marks` is set.
-__m128 lanes_of(unsigned marks) {
-  const __m128i bits = _mm_setr_epi32(1, 2, 4, 8);
-  const __m128i set = _mm_and_si128(_mm_set1_epi32(static_cast<int>(marks)), bits);
-  return _mm_castsi128_ps(_mm_cmpeq_epi32(set, bits));
-}
-
 // Row-major index of the element of largest magnitude among the rows and
-// columns whose bit is set in `unused`; the first in row-major order wins a
-// tie, as in a scalar search that takes only a strictly greater magnitude.
-// -1 when every candidate is 0.  A NaN is never greater than anything found
-// so far, so it is never chosen.
+// columns that hold no pivot yet (bit i of `unused` set for row and column
+// i).  Only a strictly greater magnitude replaces the one found, so the first
+// in row-major order wins a tie, and a 0 or a NaN is never chosen.  -1 when
+// no candidate is left.
 int find_pivot(const float* a, unsigned unused) {
-  const __m128 zero = _mm_setzero_ps();
-  // Rows and columns are marked alike: row i is unused when lane i of
-  // `columns` is set, so the row masks are that lane spread, and no branch
-  // depends on the pivots chosen so far.
-  const __m128 columns = lanes_of(unused);
-  const __m128 rows[4] = {_mm_shuffle_ps(columns, columns, _MM_SHUFFLE(0, 0, 0, 0)),
-                          _mm_shuffle_ps(columns, columns, _MM_SHUFFLE(1, 1, 1, 1)),
-                          _mm_shuffle_ps(columns, columns, _MM_SHUFFLE(2, 2, 2, 2)),
-                          _mm_shuffle_ps(columns, columns, _MM_SHUFFLE(3, 3, 3, 3))};
-  __m128 candidates[4];
-#pragma GCC unroll 4
+  float largest = 0;
+  int found = -1;
   for (int i = 0; i < 4; ++i) {
-    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_load_ps(a + 4 * i));
-    const __m128 keep = _mm_and_ps(_mm_and_ps(rows[i], columns), _mm_cmpgt_ps(magnitude, zero));
-    candidates[i] = _mm_and_ps(magnitude, keep);
+    for (int j = 0; j < 4; ++j) {
+      const bool candidate = (unused >> i & 1u) != 0 && (unused >> j & 1u) != 0;
+      if (candidate && std::fabs(a[4 * i + j]) > largest) {
+        largest = std::fabs(a[4 * i + j]);
+        found = 4 * i + j;
+      }
+    }
   }
-  __m128 largest = _mm_max_ps(_mm_max_ps(candidates[0], candidates[1]), _mm_max_ps(candidates[2], candidates[3]));
-  largest = _mm_max_ps(largest, _mm_shuffle_ps(largest, largest, _MM_SHUFFLE(2, 3, 0, 1)));
-  largest = _mm_max_ps(largest, _mm_shuffle_ps(largest, largest, _MM_SHUFFLE(1, 0, 3, 2)));
-  if (_mm_cvtss_f32(largest) == 0) return -1;
-  unsigned hits = 0;
-#pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i)
-    hits |= static_cast<unsigned>(_mm_movemask_ps(_mm_cmpeq_ps(candidates[i], largest))) << 4 * i;
-  return std::countr_zero(hits);
+  return found;
 }
 
-// The pivot of the last pass: one row and one column are left unused, and
-// the pivot is their common element unless that is 0 (or NaN).  The same
-// choice as find_pivot's, without the search.
-int last_pivot(const float* a, unsigned unused) {
-  const int u = std::countr_zero(unused);
-  return std::fabs(a[5 * u]) > 0 ? 5 * u : -1;
-}
-
-// Swapping a row with itself changes nothing, so callers need no test.
 void swap_rows(float* a, int r1, int r2) {
-  const __m128 first = _mm_load_ps(a + 4 * r1);
-  _mm_store_ps(a + 4 * r1, _mm_load_ps(a + 4 * r2));
-  _mm_store_ps(a + 4 * r2, first);
+  for (int c = 0; c < 4; ++c) std::swap(a[4 * r1 + c], a[4 * r2 + c]);
 }
 
-// Lane c of `replacement` where `lane` is set, of `value` elsewhere.
-__m128 select(__m128 lane, __m128 replacement, __m128 value) {
-  return _mm_or_ps(_mm_and_ps(lane, replacement), _mm_andnot_ps(lane, value));
-}
-
-// Scales row `r` so that its pivot becomes 1 and clears column `r` in every
-// other row.  The clearing step runs on all four rows and the scaled pivot
-// row is stored again afterwards, which costs less than a branch.
+// Scales row `r` so that its pivot becomes 1, the pivot's place taking its
+// reciprocal, and clears column `r` in every other row, whose place takes
+// the multiple of the pivot row subtracted.
 void eliminate(float* a, int r) {
-  const __m128 lane = lanes_of(1u << r);
-  const __m128 p = _mm_set1_ps(a[5 * r]);
-  const __m128 pivot_row = _mm_div_ps(select(lane, _mm_set1_ps(1.0f), _mm_load_ps(a + 4 * r)), p);
-#pragma GCC unroll 4
+  const float p = a[5 * r];
+  a[5 * r] = 1;
+  for (int c = 0; c < 4; ++c) a[4 * r + c] = a[4 * r + c] / p;
   for (int l = 0; l < 4; ++l) {
-    const __m128 d = _mm_set1_ps(a[4 * l + r]);
-    const __m128 row = _mm_andnot_ps(lane, _mm_load_ps(a + 4 * l));
-    _mm_store_ps(a + 4 * l, _mm_sub_ps(row, _mm_mul_ps(d, pivot_row)));
+    if (l == r) continue;
+    const float d = a[4 * l + r];
+    a[4 * l + r] = 0;
+    for (int c = 0; c < 4; ++c) a[4 * l + c] = a[4 * l + c] - d * a[4 * r + c];
   }
-  _mm_store_ps(a + 4 * r, pivot_row);
 }
 
 }  // namespace
@@ -154,15 +107,14 @@ Matrix4 Matrix4::transposed() const {
 }
 
 Matrix4 Matrix4::inverse(float* det) const {
-  alignas(16) float a[16];
+  float a[16];
   std::memcpy(a, elements, sizeof a);
   float determinant = 1;
   unsigned unused = 0xF;  // bit i clear once column i (and so row i) holds a pivot
   int pivot_rows[4];
   int pivot_columns[4];
-#pragma GCC unroll 4
   for (int pass = 0; pass < 4; ++pass) {
-    const int k = pass < 3 ? find_pivot(a, unused) : last_pivot(a, unused);
+    const int k = find_pivot(a, unused);
     if (k < 0) {
       // Singular: no pivot is left to divide by.
       if (det != nullptr) *det = 0;
@@ -173,10 +125,11 @@ Matrix4 Matrix4::inverse(float* det) const {
     pivot_rows[pass] = irow;
     pivot_columns[pass] = icol;
     unused &= ~(1u << icol);
-    swap_rows(a, irow, icol);
-    // Negated when the rows differ: the sign bit flipped, without a branch.
-    determinant = std::bit_cast<float>(std::bit_cast<std::uint32_t>(determinant) ^
-                                       static_cast<std::uint32_t>(irow != icol) << 31);
+    // The pivot moves onto the diagonal.
+    if (irow != icol) {
+      swap_rows(a, irow, icol);
+      determinant = -determinant;
+    }
     determinant = determinant * a[5 * icol];
     eliminate(a, icol);
   }
