@@ -110,6 +110,30 @@ def output_counts(cwd, stdout_path):
     return ",".join(str(size) for size in sizes)
 
 
+def add_plot_option(parser):
+    parser.add_argument("--plot", metavar="PNG", help="also draw the figures into this PNG file (needs matplotlib)")
+
+
+def plotter(options):
+    """The plotting module when --plot was given, else None; checked before
+    the runs, so that a missing matplotlib does not cost a whole benchmark."""
+    if not options.plot:
+        return None
+    try:
+        import benchplot
+    except ImportError as error:
+        sys.exit("--plot needs matplotlib for %s (Debian: python3-matplotlib): %s" % (sys.executable, error))
+    return benchplot
+
+
+def machine_note():
+    """What ran, and where, for the foot of a plot: the script, the processor
+    count it could use and the load average, which tells how shared the
+    machine was."""
+    return "%s; %d processors, load average %.1f at the end" % (
+        os.path.basename(sys.argv[0]), len(os.sched_getaffinity(0)), os.getloadavg()[0])
+
+
 def median(values):
     return statistics.median(values)
 

@@ -35,7 +35,9 @@ def main():
     parser.add_argument("--pairs", type=int, default=7, help="rounds")
     parser.add_argument("--jobs", type=int, nargs="+", default=[1, 2, 4, 8], help="ZAVEDO_JOBS values to run")
     parser.add_argument("--baseline", help="another zavedo build (an earlier commit) to run in the same rounds")
+    benchlib.add_plot_option(parser)
     options = parser.parse_args()
+    plot = benchlib.plotter(options)
     if options.pairs < 5:
         sys.exit("at least 5 pairs")
 
@@ -100,6 +102,12 @@ def main():
             cpu = ratio(runs[8], serial, "cpu")
             print("  goal: 8 threads at most %.2fx the serial CPU: %s (%.2fx)" % (
                 THREADED_CPU_GOAL, "met" if cpu <= THREADED_CPU_GOAL else "NOT met", cpu))
+    if plot:
+        plot.thread_scaling(
+            options.plot, "Thread scaling: %d shaders over %d directories, medians of %d rounds" % (
+                options.shaders, options.dirs, options.pairs),
+            benchlib.machine_note(), options.jobs, [ms(runs[jobs], "wall") for jobs in options.jobs],
+            ms(floors, "wall"))
     return 0
 
 

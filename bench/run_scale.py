@@ -90,6 +90,11 @@ def report(title, unit, sizes, baseline, zavedo_path):
     ratio = costs[last.label]["zavedo", "cpu"] / costs[last.label]["floor", "cpu"]
     print("  zavedo / floor at %s: %.2fx CPU per %s" % (last.label, ratio, unit))
     print()
+    # Plotted: the CPU costs, whose growth is the goal; the wall costs of the
+    # smaller series are differences of a few milliseconds, within the noise.
+    return (title, unit, [config.size for config in sizes],
+            {"zavedo CPU": [1e6 * costs[c.label]["zavedo", "cpu"] for c in sizes],
+             "floor CPU": [1e6 * costs[c.label]["floor", "cpu"] for c in sizes]})
 
 
 def main():
@@ -102,7 +107,9 @@ def main():
     parser.add_argument("--small", action="store_true",
                         help="a quick smoke run: sizes divided by ten, the largest code section 20 MiB")
     parser.add_argument("--jobs", type=int, help="ZAVEDO_JOBS for zavedo (default: unset, its default thread count)")
+    benchlib.add_plot_option(parser)
     options = parser.parse_args()
+    plot = benchlib.plotter(options)
     global JOBS
     JOBS = options.jobs
     if options.rounds < 5 and not options.small:
@@ -111,6 +118,7 @@ def main():
     work = options.work
     shrink = 10 if options.small else 1
 
+    plotted = []
     empty = Config("no arguments", 1, None, [], "", os.path.join(work, "run-empty"))
     prepare(empty, zavedo, floor)
 
@@ -124,7 +132,7 @@ def main():
         for config in sizes:
             prepare(config, zavedo, floor)
         measure_rounds([empty] + sizes, zavedo, options.rounds)
-        report("shaders", "shader", sizes, empty, zavedo)
+        plotted.append(report("shaders", "shader", sizes, empty, zavedo))
 
     if "code" in options.series:
         sizes = []
@@ -137,7 +145,7 @@ def main():
             prepare(config, zavedo, floor)
         empty.zavedo, empty.floor = [], []
         measure_rounds([empty] + sizes, zavedo, options.rounds)
-        report("code section", "MiB", sizes, empty, zavedo)
+        plotted.append(report("code section", "MiB", sizes, empty, zavedo))
 
     if "directories" in options.series:
         sizes = []
@@ -154,7 +162,11 @@ def main():
             prepare(config, zavedo, floor)
         prepare_in_place(found_here, zavedo, floor)
         measure_rounds([found_here] + sizes, zavedo, options.rounds)
-        report("search path", "directory", sizes, found_here, zavedo)
+        plotted.append(report("search path", "directory", sizes, found_here, zavedo))
+    if plot:
+        threads = "ZAVEDO_JOBS=%d" % JOBS if JOBS else "the default thread count"
+        plot.scale_series(options.plot, "Scale series, %s, medians of %d rounds" % (threads, options.rounds),
+                               benchlib.machine_note(), plotted)
     return 0
 
 

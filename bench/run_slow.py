@@ -32,7 +32,9 @@ def main():
     parser.add_argument("--delay-us", type=int, default=200)
     parser.add_argument("--jobs", type=int, default=8)
     parser.add_argument("--rounds", type=int, default=5)
+    benchlib.add_plot_option(parser)
     options = parser.parse_args()
+    plot = benchlib.plotter(options)
 
     benchlib.MEASURE = os.path.abspath(options.measure)
     zavedo = [os.path.abspath(options.zavedo)]
@@ -61,6 +63,13 @@ def main():
         1e3 * benchlib.median([t.cpu for t in threaded])))
     print("  speed-up   %.2fx; goal at least %.1fx with 8 threads: %s" % (
         speedup, GOAL, "met" if speedup >= GOAL else "NOT met"))
+    if plot:
+        ms = lambda samples, field: [1e3 * benchlib.median([getattr(s, field) for s in samples])]
+        plot.serial_against_threads(
+            options.plot, "Slow storage: %d shaders, %d µs a call, medians of %d rounds" % (
+                options.shaders, options.delay_us, options.rounds),
+            benchlib.machine_note(), ["serial", "%d threads" % options.jobs],
+            ms(serial, "wall") + ms(threaded, "wall"), ms(serial, "cpu") + ms(threaded, "cpu"))
     return 0
 
 
