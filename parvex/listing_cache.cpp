@@ -22,11 +22,6 @@ namespace {
 constexpr std::uint32_t base_misses = 8;
 constexpr std::uint64_t size_per_miss = 1024;
 
-// Bound on a reader's listings: 2 MiB of tables, about 130,000 names or
-// more.  A directory whose names would pass it is searched by existence
-// tests.
-constexpr std::size_t listing_budget = std::size_t{2} << 20;
-
 // Bound on the directories a reader keeps apart (their count grows with
 // names whose directory parts all differ); further ones are searched by
 // existence tests.
@@ -46,10 +41,10 @@ std::string with_case_swapped(std::string_view name) {
 // the case probe: the first name with a letter, its letters' case swapped,
 // which a case-sensitive directory does not find unless it lists it too.
 struct Gathering {
-  std::size_t room = 0;                    // bytes of NameSet the budget leaves
+  std::size_t room = 0;  // bytes of NameSet the budget leaves
   std::vector<std::uint32_t> fingerprints;
-  std::string probe;                       // empty while no name had a letter
-  bool probe_listed = false;               // the probe is a name of the listing
+  std::string probe;          // empty while no name had a letter
+  bool probe_listed = false;  // the probe is a name of the listing
 
   static bool take(void* context, std::string_view name) {
     auto& gathering = *static_cast<Gathering*>(context);
@@ -162,8 +157,8 @@ bool ListingCache::reading_pays(Directory& directory) {
         directory.state = State::unlistable;
         return false;
       case DirectoryState::present:
-        directory.threshold = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-            base_misses + size / size_per_miss, std::numeric_limits<std::uint32_t>::max()));
+        directory.threshold = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(base_misses + size / size_per_miss, std::numeric_limits<std::uint32_t>::max()));
         break;
     }
   }
@@ -173,7 +168,7 @@ bool ListingCache::reading_pays(Directory& directory) {
 // Uses key_, the directory's path.
 void ListingCache::read(Directory& directory) {
   Gathering gathering;
-  gathering.room = listing_budget - bytes_;
+  gathering.room = budget_ - bytes_;
   switch (platform_list_directory(key_.c_str(), &Gathering::take, &gathering)) {
     case ListResult::missing:
       directory.state = State::missing;

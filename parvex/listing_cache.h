@@ -53,6 +53,13 @@ enum class ListingMode {
 
 class ListingCache {
  public:
+  // Bound on a reader's listings: 2 MiB of tables, about 130,000 names or
+  // more.  A directory whose names would pass it is searched by existence
+  // tests.
+  static constexpr std::size_t default_budget = std::size_t{2} << 20;
+
+  explicit ListingCache(std::size_t budget = default_budget) : budget_(budget) {}
+
   // Sets the mode and drops every listing.
   void set_mode(ListingMode mode);
   ListingMode mode() const { return mode_; }
@@ -76,6 +83,7 @@ class ListingCache {
   bool reading_pays(Directory& directory);
   void read(Directory& directory);
 
+  const std::size_t budget_;  // bytes of NameSet this cache may hold
   ListingMode mode_ = ListingMode::off;
   std::uint64_t epoch_ = 0;                                 // module epoch of the listings held
   std::unordered_map<std::string, Directory> directories_;  // by directory part, '/' included ("" for ".")

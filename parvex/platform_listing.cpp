@@ -75,7 +75,8 @@ bool read_names(int fd, NameSink take, void* context) {
 
 DirectoryState platform_directory_size(const char* path, std::uint64_t& size) {
   struct stat info;
-  if (stat(directory_path(path), &info) != 0) return is_missing(errno) ? DirectoryState::missing : DirectoryState::unknown;
+  if (stat(directory_path(path), &info) != 0)
+    return is_missing(errno) ? DirectoryState::missing : DirectoryState::unknown;
   if (!S_ISDIR(info.st_mode)) return DirectoryState::missing;
   size = static_cast<std::uint64_t>(info.st_size);
   return DirectoryState::present;
