@@ -1,8 +1,8 @@
 #include "common/program_runner.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,8 +34,7 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
 bool drop_privileges() {
   if (geteuid() != 0) return true;
   const passwd* nobody = getpwnam("nobody");
-  return nobody != nullptr && setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 &&
-         setuid(nobody->pw_uid) == 0;
+  return nobody != nullptr && setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0;
 }
 
 }  // namespace
