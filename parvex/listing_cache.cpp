@@ -9,17 +9,17 @@
 
 namespace {
 
-// Reading a directory costs its handful of calls (the size, the open, the
-// file system's type, the case-folding flag, the reads, the close, the case
-// probe) plus a little per name: on ext4 here a failed existence test costs
-// 0.7 us and each name about 0.25 us of listing, whose directory takes about
-// 30 bytes of size per name.  So a directory is read after 8 failed tests
-// plus one per KiB of its size: a 100,000-name directory (3 MB) after about
-// 2,800, a directory of a few hundred names after a dozen or two.  On slow
-// storage, where every call is a round trip, that is early enough; locally
-// it reads a large directory about when its failed tests have cost a tenth
-// of its reading, so that a few look-ups never read it.
-constexpr std::uint32_t base_misses = 8;
+// Reading a directory costs its handful of calls (the open, the file
+// system's type, the case-folding flag, the reads, the close, the case
+// probe) plus a little per name.  On ext4 here a failed existence test costs
+// 0.7 us, and each name about 0.25 us of listing, for about 30 bytes of the
+// directory's size.  So a directory is read after 2 failed tests plus one per
+// KiB of its size: a directory of a few hundred names after a dozen or so, a
+// 100,000-name directory (3 MB) after about 2,800, when its failed tests have
+// cost about a tenth of reading it; a few look-ups never read it.  On slow
+// storage, where each call is a round trip and the names cost little, a
+// small directory is read after a few round trips.
+constexpr std::uint32_t base_misses = 2;
 constexpr std::uint64_t size_per_miss = 1024;
 
 // Bound on the directories a reader keeps apart (their count grows with

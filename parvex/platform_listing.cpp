@@ -45,7 +45,18 @@ bool compares_bytes(const struct statfs& file_system) {
   }
 }
 
-bool folds_case(int fd) {
+// Only ext4, f2fs and tmpfs have case-folding directories; overlayfs tells
+// its layers' flags.
+bool folds_case(int fd, const struct statfs& file_system) {
+  switch (static_cast<unsigned long>(file_system.f_type)) {
+    case EXT4_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+      break;
+    default:
+      return false;
+  }
   int flags = 0;
   return ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0;
 }
@@ -89,8 +100,8 @@ ListResult platform_list_directory(const char* path, NameSink take, void* contex
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return is_missing(errno) ? ListResult::missing : ListResult::cannot_list;
   struct statfs file_system;
-  const bool listed =
-      fstatfs(fd, &file_system) == 0 && compares_bytes(file_system) && !folds_case(fd) && read_names(fd, take, context);
+  const bool listed = fstatfs(fd, &file_system) == 0 && compares_bytes(file_system) && !folds_case(fd, file_system) &&
+                      read_names(fd, take, context);
   close(fd);
   return listed ? ListResult::listed : ListResult::cannot_list;
 }
