@@ -10,8 +10,8 @@
 namespace {
 
 // Reading a directory costs its handful of calls (the open, the file
-// system's type, the case-folding flag, the reads, the close, the case
-// probe) plus a little per name.  On ext4 here a failed existence test costs
+// system's type, the case-folding flag, the reads, the close) plus a little
+// per name.  On ext4 here a failed existence test costs
 // 0.7 us, and each name about 0.25 us of listing, for about 30 bytes of the
 // directory's size.  So a directory is read after 2 failed tests plus one per
 // KiB of its size: a directory of a few hundred names after a dozen or so, a
@@ -38,8 +38,9 @@ std::string with_case_swapped(std::string_view name) {
 }
 
 // What one listing gathers: the names' fingerprints, within the budget, and
-// the case probe: the first name with a letter, its letters' case swapped,
-// which a case-sensitive directory does not find unless it lists it too.
+// the case probe for file systems that may fold case without saying so: the
+// first name with a letter, its letters' case swapped, which a
+// case-sensitive directory does not find unless it lists it too.
 struct Gathering {
   std::size_t room = 0;  // bytes of NameSet the budget leaves
   std::vector<std::uint32_t> fingerprints;
@@ -169,7 +170,8 @@ bool ListingCache::reading_pays(Directory& directory) {
 void ListingCache::read(Directory& directory) {
   Gathering gathering;
   gathering.room = budget_ - bytes_;
-  switch (platform_list_directory(key_.c_str(), &Gathering::take, &gathering)) {
+  bool check_case = false;
+  switch (platform_list_directory(key_.c_str(), &Gathering::take, &gathering, check_case)) {
     case ListResult::missing:
       directory.state = State::missing;
       return;
@@ -179,7 +181,8 @@ void ListingCache::read(Directory& directory) {
     case ListResult::listed:
       break;
   }
-  if (!gathering.probe.empty() && !gathering.probe_listed && platform_path_exists((key_ + gathering.probe).c_str())) {
+  if (check_case && !gathering.probe.empty() && !gathering.probe_listed &&
+      platform_path_exists((key_ + gathering.probe).c_str())) {
     directory.state = State::unlistable;
     return;
   }

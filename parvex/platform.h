@@ -44,8 +44,10 @@ using NameSink = bool (*)(void* context, std::string_view name);
 // `cannot_list` for a directory that cannot be read (no read permission, a
 // read error), one on a file system whose look-ups fold case or that is not
 // known, a case-folding directory, a listing that `take` stopped, and on
-// systems without listings.
-ListResult platform_list_directory(const char* path, NameSink take, void* context);
+// systems without listings.  `check_case` tells whether the file system may
+// fold ASCII case without saying so (xfs made with ASCII case folding): a
+// name with the case of its letters swapped must then not be found.
+ListResult platform_list_directory(const char* path, NameSink take, void* context, bool& check_case);
 
 // ---- Environment ----------------------------------------------------------
 

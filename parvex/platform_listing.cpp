@@ -27,7 +27,7 @@ bool is_missing(int error) { return error == ENOENT || error == ENOTDIR; }
 
 // File systems whose look-ups match names byte for byte, apart from the
 // case-folding directories that ext4, f2fs and tmpfs can have (asked for
-// below).  xfs made with ASCII case folding is caught by the caller's probe.
+// below) and xfs made with ASCII case folding (the caller's probe).
 // Everything else counts as folding or unknown: vfat, exfat, ntfs3, cifs
 // and smb fold case; nfs, fuse and 9p answer as their server does; zfs
 // datasets can be case-insensitive.
@@ -93,7 +93,7 @@ DirectoryState platform_directory_size(const char* path, std::uint64_t& size) {
   return DirectoryState::present;
 }
 
-ListResult platform_list_directory(const char* path, NameSink take, void* context) {
+ListResult platform_list_directory(const char* path, NameSink take, void* context, bool& check_case) {
   int fd;
   do {
     fd = open(directory_path(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -103,6 +103,7 @@ ListResult platform_list_directory(const char* path, NameSink take, void* contex
   const bool listed = fstatfs(fd, &file_system) == 0 && compares_bytes(file_system) && !folds_case(fd, file_system) &&
                       read_names(fd, take, context);
   close(fd);
+  check_case = listed && static_cast<unsigned long>(file_system.f_type) == XFS_SUPER_MAGIC;
   return listed ? ListResult::listed : ListResult::cannot_list;
 }
 
@@ -110,6 +111,6 @@ ListResult platform_list_directory(const char* path, NameSink take, void* contex
 
 DirectoryState platform_directory_size(const char*, std::uint64_t&) { return DirectoryState::unknown; }
 
-ListResult platform_list_directory(const char*, NameSink, void*) { return ListResult::cannot_list; }
+ListResult platform_list_directory(const char*, NameSink, void*, bool&) { return ListResult::cannot_list; }
 
 #endif
