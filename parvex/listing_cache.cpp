@@ -115,14 +115,16 @@ bool ListingCache::exists(const std::string& path) {
   if (platform_module_epoch() != epoch_) drop();
   const std::size_t slash = path.rfind('/');
   const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  const std::string_view name = std::string_view(path).substr(name_start);
+  // No listing holds these; they name the directory itself or its parent.
+  if (name.empty() || name == "." || name == "..") return platform_path_exists(path.c_str());
   key_.assign(path, 0, name_start);
   Directory* directory = directory_of(key_);
   if (directory == nullptr) return platform_path_exists(path.c_str());
   if (directory->state == State::renting && mode_ == ListingMode::always) read(*directory);
   switch (directory->state) {
     case State::listed:
-      return directory->names.may_contain(std::string_view(path).substr(name_start)) &&
-             platform_path_exists(path.c_str());
+      return directory->names.may_contain(name) && platform_path_exists(path.c_str());
     case State::missing:
       return false;
     case State::unlistable:

@@ -203,6 +203,15 @@ TEST_F(ListingCacheTest, DirectoryPastTheBudgetIsNotListed) {
   }
 }
 
+TEST_F(ListingCacheTest, PathsNamingADirectoryItselfAreTested) {
+  make_empty("lib/s.slc");
+  ListingCache cache;
+  cache.set_mode(ListingMode::always);
+  for (const char* path : {"./", "lib/", "lib/.", "lib/..", "lib//", "lib/s.slc/", "nope/", "nope/.."}) {
+    EXPECT_EQ(cache.exists(path), platform_path_exists(path)) << path;
+  }
+}
+
 TEST_F(ListingCacheTest, OffMeansExistenceTestsOnly) {
   ListingCache cache;
   EXPECT_EQ(cache.mode(), ListingMode::off);
