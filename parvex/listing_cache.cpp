@@ -11,12 +11,12 @@ namespace {
 
 // Reading a directory costs its handful of calls (the open, the file
 // system's type, the case-folding flag, the reads, the close) plus a little
-// per name.  On ext4 here a failed existence test costs
-// 0.7 us, and each name about 0.25 us of listing, for about 30 bytes of the
-// directory's size.  So a directory is read after 2 failed tests plus one per
-// KiB of its size: a directory of a few hundred names after a dozen or so, a
-// 100,000-name directory (3 MB) after about 2,800, when its failed tests have
-// cost about a tenth of reading it; a few look-ups never read it.  On slow
+// per name.  On ext4 here a failed existence test costs 0.7 us, and each
+// name about 0.25 us of listing, for about 30 bytes of the directory's size.
+// So a directory is read after 2 failed tests plus one per KiB of its size:
+// a directory of a few hundred names after a dozen or so, a 100,000-name
+// directory (2.9 MB) after about 2,800, when its failed tests have cost
+// about a tenth of reading it; a few look-ups never read it.  On slow
 // storage, where each call is a round trip and the names cost little, a
 // small directory is read after a few round trips.
 constexpr std::uint32_t base_misses = 2;

@@ -41,13 +41,13 @@ class NameSet {
 
  private:
   std::unique_ptr<std::uint32_t[]> slots_;  // fingerprints; 0 is a free slot
-  std::size_t mask_ = 0;                    // slot count - 1; 0 while nothing is reserved
+  std::size_t mask_ = 0;                    // slot count - 1; 0 while nothing is built
 };
 
 // When the cache reads a directory.
 enum class ListingMode {
   off,           // never: every candidate is an existence test
-  when_it_pays,  // once the existence tests that failed there cost about what reading it would
+  when_it_pays,  // once enough existence tests failed there for reading it to pay
   always,        // at the first look-up in it
 };
 
