@@ -5,22 +5,30 @@
 // as many bytes to the four dialog-script files and to standard output as
 // zavedo did (the counts are given on the command line).
 //
-//   io_floor ATMOSPHERE,DISPLACE,LIGHT,SHADER,STDOUT name.slc ...
+//   io_floor [--listing] ATMOSPHERE,DISPLACE,LIGHT,SHADER,STDOUT name.slc ...
+//
+// With --listing it reads each directory of the search once instead, at its
+// first look-up, with getdents64, and tests for existence only the
+// candidates that the listing holds: the floor of a search through listings.
 //
 // The counts are the sizes of RMatmosphere.ds, RMdisplace.ds, RMlight.ds,
 // RMshader.ds and of the standard output of a zavedo run on the same
 // arguments.  It is a benchmark baseline, not a shader reader: it parses
 // nothing.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -32,9 +40,49 @@ constexpr std::size_t block_size = 1 << 16;
 
 const char* const output_names[] = {"RMatmosphere.ds", "RMdisplace.ds", "RMlight.ds", "RMshader.ds"};
 
-bool exists(const std::string& path) {
+bool exists_by_test(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
+}
+
+// The names of each directory read so far, by its path ('/' included, "" for
+// the current one); a directory that could not be read is searched by tests.
+struct Listing {
+  bool readable = false;
+  std::unordered_set<std::string> names;
+};
+std::unordered_map<std::string, Listing> listings;
+bool use_listings = false;
+
+Listing read_listing(const std::string& directory) {
+  Listing listing;
+  const int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    listing.readable = errno == ENOENT || errno == ENOTDIR;
+    return listing;
+  }
+  std::vector<char> batch(1 << 15);
+  for (long got; (got = getdents64(fd, batch.data(), batch.size())) > 0;) {
+    for (long offset = 0; offset < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(batch.data() + offset);
+      listing.names.emplace(entry->d_name);
+      offset += entry->d_reclen;
+    }
+  }
+  close(fd);
+  listing.readable = true;
+  return listing;
+}
+
+bool exists(const std::string& path) {
+  if (!use_listings) return exists_by_test(path);
+  const std::size_t slash = path.rfind('/');
+  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  const std::string directory = path.substr(0, name_start);
+  auto known = listings.find(directory);
+  if (known == listings.end()) known = listings.emplace(directory, read_listing(directory)).first;
+  if (!known->second.readable) return exists_by_test(path);
+  return known->second.names.count(path.substr(name_start)) != 0 && exists_by_test(path);
 }
 
 bool ends_with_slc(const char* argument) {
@@ -131,9 +179,14 @@ bool parse_counts(const char* text, long long counts[5]) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--listing") == 0) {
+    use_listings = true;
+    --argc;
+    ++argv;
+  }
   long long counts[5];
   if (argc < 2 || !parse_counts(argv[1], counts)) {
-    std::fprintf(stderr, "usage: io_floor ATMOSPHERE,DISPLACE,LIGHT,SHADER,STDOUT name.slc ...\n");
+    std::fprintf(stderr, "usage: io_floor [--listing] ATMOSPHERE,DISPLACE,LIGHT,SHADER,STDOUT name.slc ...\n");
     return 2;
   }
   int outputs[4];

@@ -12,7 +12,9 @@ and the peak resident memory.  Goals: serial at most 1.2 times the floor,
 wall and CPU; 8 threads at most 0.35 times the floor's wall time, with at
 most 1.4 times the serial run's CPU time.  With --baseline, an earlier
 zavedo build runs in each round as well, and its ratios to the floor and to
-the serial zavedo are printed.
+the serial zavedo are printed.  The floor through listings (io_floor
+--listing: each search directory read once, only listed names tested) runs in
+each round too, and zavedo's wall and CPU against it are printed beside.
 """
 
 import argparse
@@ -52,16 +54,19 @@ def main():
 
     benchlib.run(zavedo, cwd, env_of[options.jobs[0]], stdout_copy)
     floor = [floor_path, benchlib.output_counts(cwd, stdout_copy)] + corpus.arguments
+    listing_floor = [floor_path, "--listing"] + floor[1:]
     benchlib.run(floor, cwd, env)
+    benchlib.run(listing_floor, cwd, env)
     for jobs in options.jobs[1:]:
         benchlib.run(zavedo, cwd, env_of[jobs])
 
     baseline = [os.path.abspath(options.baseline)] + corpus.arguments if options.baseline else None
     if baseline:
         benchlib.run(baseline, cwd, env)
-    floors, runs, baseline_runs = [], {jobs: [] for jobs in options.jobs}, []
+    floors, listing_floors, runs, baseline_runs = [], [], {jobs: [] for jobs in options.jobs}, []
     for _ in range(options.pairs):
         floors.append(benchlib.run(floor, cwd, env))
+        listing_floors.append(benchlib.run(listing_floor, cwd, env))
         for jobs in options.jobs:
             runs[jobs].append(benchlib.run(zavedo, cwd, env_of[jobs]))
         if baseline:
@@ -74,13 +79,17 @@ def main():
     print("end to end: %d shaders over %d directories, %d rounds" % (options.shaders, options.dirs, options.pairs))
     print("  floor (one thread): wall %.1f ms, CPU %.1f ms, peak RSS %.1f MiB" % (
         ms(floors, "wall"), ms(floors, "cpu"), benchlib.mib(max(f.peak_kib for f in floors))))
-    print("  %-8s %12s %12s %14s %11s %11s %10s" % ("threads", "wall/floor", "CPU/floor", "CPU/serial",
-                                                    "wall", "CPU", "peak RSS"))
+    print("  listing floor: wall %.1f ms, CPU %.1f ms; listing floor / floor: wall %.2fx, CPU %.2fx" % (
+        ms(listing_floors, "wall"), ms(listing_floors, "cpu"), ratio(listing_floors, floors, "wall"),
+        ratio(listing_floors, floors, "cpu")))
+    print("  %-8s %12s %12s %14s %14s %11s %11s %10s" % ("threads", "wall/floor", "CPU/floor", "wall/listing",
+                                                         "CPU/serial", "wall", "CPU", "peak RSS"))
     serial = runs.get(1)
     for jobs in options.jobs:
         samples = runs[jobs]
-        print("  %-8d %11.2fx %11.2fx %13s %8.1f ms %8.1f ms %6.1f MiB" % (
+        print("  %-8d %11.2fx %11.2fx %13.2fx %13s %8.1f ms %8.1f ms %6.1f MiB" % (
             jobs, ratio(samples, floors, "wall"), ratio(samples, floors, "cpu"),
+            ratio(samples, listing_floors, "wall"),
             "%.2fx" % ratio(samples, serial, "cpu") if serial else "-",
             ms(samples, "wall"), ms(samples, "cpu"), benchlib.mib(max(s.peak_kib for s in samples))))
     if baseline:

@@ -10,6 +10,10 @@ library is on a file server.  Generates (once) a library of --shaders shaders
 over 8 directories and runs zavedo with ZAVEDO_JOBS=1 and with --jobs
 threads, interleaved, for --rounds rounds.  Prints the median wall times and
 their ratio.  Goal: 8 threads at least 6 times faster than the serial run.
+With --floor, the I/O floor (existence tests one by one) and the floor
+through listings (io_floor --listing) run on the same slow storage in each
+round, and the serial zavedo's wall time against each is printed (goal: at
+most 0.35 times the floor's).
 """
 
 import argparse
@@ -19,6 +23,7 @@ import sys
 import benchlib
 
 GOAL = 6.0
+FLOOR_GOAL = 0.35  # serial zavedo / floor, wall
 
 
 def main():
@@ -26,6 +31,7 @@ def main():
     parser.add_argument("--zavedo", required=True, help="the zavedo executable")
     parser.add_argument("--measure", required=True, help="the measure launcher")
     parser.add_argument("--shim", required=True, help="slow_storage.so")
+    parser.add_argument("--floor", help="the io_floor executable, run in each round as well")
     parser.add_argument("--work", default="/tmp/zavedo-bench/slow", help="where the corpus and the runs go")
     parser.add_argument("--shaders", type=int, default=1000)
     parser.add_argument("--dirs", type=int, default=8)
@@ -47,11 +53,18 @@ def main():
     threaded_env = benchlib.environment(corpus.search_path, options.jobs, slow)
     command = zavedo + corpus.arguments
 
-    benchlib.run(command, cwd, threaded_env)
-    serial, threaded = [], []
+    stdout_copy = os.path.join(options.work, "zavedo.stdout")
+    benchlib.run(command, cwd, threaded_env, stdout_copy)
+    floors = []
+    if options.floor:
+        floor = [os.path.abspath(options.floor), benchlib.output_counts(cwd, stdout_copy)] + corpus.arguments
+        floors = [floor, [floor[0], "--listing"] + floor[1:]]
+    serial, threaded, floor_runs = [], [], [[] for _ in floors]
     for _ in range(options.rounds):
         serial.append(benchlib.run(command, cwd, serial_env))
         threaded.append(benchlib.run(command, cwd, threaded_env))
+        for runs, floor in zip(floor_runs, floors):
+            runs.append(benchlib.run(floor, cwd, serial_env))
 
     speedup = benchlib.median([s.wall / t.wall for s, t in zip(serial, threaded)])
     print("slow storage: %d shaders over %d directories, %d us per lookup, open and read, %d rounds" % (
@@ -63,6 +76,12 @@ def main():
         1e3 * benchlib.median([t.cpu for t in threaded])))
     print("  speed-up   %.2fx; goal at least %.1fx with 8 threads: %s" % (
         speedup, GOAL, "met" if speedup >= GOAL else "NOT met"))
+    for label, runs in zip(("floor", "listing floor"), floor_runs):
+        against = benchlib.median([s.wall / f.wall for s, f in zip(serial, runs)])
+        print("  %-14s wall %8.1f ms; serial zavedo / it %.2fx%s" % (
+            label, 1e3 * benchlib.median([f.wall for f in runs]), against,
+            "; goal at most %.2fx: %s" % (FLOOR_GOAL, "met" if against <= FLOOR_GOAL else "NOT met")
+            if label == "floor" else ""))
     if plot:
         ms = lambda samples, field: [1e3 * benchlib.median([getattr(s, field) for s in samples])]
         plot.serial_against_threads(

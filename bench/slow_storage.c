@@ -9,9 +9,12 @@
    when the program started.  The existence tests are stat, lstat, fstatat
    and access, faccessat in all their names; the opens are open, openat and
    fopen; the reads are read and fread on a descriptor or stream opened under
-   the root.  The delay is a sleep, not a busy wait: a round trip costs time,
-   not processor.  Everything else passes straight through. */
+   the root; and the directory reads getdents64, fstatfs and ioctl on a
+   descriptor opened there, one round trip a call.  The delay is a sleep,
+   not a busy wait: a round trip costs time, not processor.  Everything else
+   passes straight through. */
 #define _GNU_SOURCE
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
@@ -21,6 +24,7 @@
 #include <string.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -178,6 +182,23 @@ EXPORT ssize_t read(int fd, void *buffer, size_t size) {
 EXPORT size_t fread(void *buffer, size_t size, size_t count, FILE *file) {
   if (is_slow_fd(fileno(file))) wait_round_trip();
   return REAL(fread)(buffer, size, count, file);
+}
+
+EXPORT ssize_t getdents64(int fd, void *buffer, size_t size) {
+  if (is_slow_fd(fd)) wait_round_trip();
+  return REAL(getdents64)(fd, buffer, size);
+}
+EXPORT int fstatfs(int fd, struct statfs *info) {
+  if (is_slow_fd(fd)) wait_round_trip();
+  return REAL(fstatfs)(fd, info);
+}
+EXPORT int ioctl(int fd, unsigned long request, ...) {
+  va_list arguments;
+  va_start(arguments, request);
+  void *argument = va_arg(arguments, void *);
+  va_end(arguments);
+  if (is_slow_fd(fd)) wait_round_trip();
+  return REAL(ioctl)(fd, request, argument);
 }
 
 EXPORT int close(int fd) {

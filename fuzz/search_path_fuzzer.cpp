@@ -6,7 +6,9 @@
 // given, and the elements are those of a plain model of the search-path text;
 // is_explicit_path agrees with its definition; find_in_path and
 // find_shader_in_path, run in a small private directory tree, give the first
-// existing candidate in the defined order, or nothing when none exists.  Both
+// existing candidate in the defined order, or nothing when none exists, and
+// so do they through a search cache that reads every directory of the tree
+// (kept across inputs, as the tree never changes).  Both
 // texts live in buffers of exactly their size, so a read past the end of
 // either is a sanitizer report.
 #include <fcntl.h>
@@ -153,11 +155,18 @@ bool exists(const std::string& path) {
 
 std::string bare_candidate(const std::string& name) { return model_is_explicit(name) ? name : "./" + name; }
 
-void check_find_in_path(const char* name, const char* search, const std::vector<std::string>& elements) {
+ListingCache* eager_listings() {
+  static ListingCache cache;
+  if (cache.mode() == ListingMode::off) cache.set_mode(ListingMode::always);
+  return &cache;
+}
+
+void check_find_in_path(const char* name, const char* search, const std::vector<std::string>& elements,
+                        ListingCache* listings) {
   std::vector<std::string> candidates{bare_candidate(name)};
   for (const std::string& element : elements) candidates.push_back(element + name);
   std::string found;
-  const int result = find_in_path(name, search, found);
+  const int result = find_in_path(name, search, found, listings);
   FUZZ_CHECK(result == 0 || result == 1);
   for (const std::string& candidate : candidates) {
     if (!exists(candidate)) continue;
@@ -169,7 +178,8 @@ void check_find_in_path(const char* name, const char* search, const std::vector<
 
 // Within one directory the module comes before the text file; the current
 // directory comes before every element.
-void check_find_shader_in_path(const std::string& name, const char* search, const std::vector<std::string>& elements) {
+void check_find_shader_in_path(const std::string& name, const char* search, const std::vector<std::string>& elements,
+                               ListingCache* listings) {
   const std::string module_name = name + ".intelnt.slc";
   const std::string text_name = name + ".slc";
   struct Candidate {
@@ -183,7 +193,7 @@ void check_find_shader_in_path(const std::string& name, const char* search, cons
     candidates.push_back({element + text_name, SLC_FOUND_TEXT});
   }
   std::string found;
-  const int result = find_shader_in_path(module_name.c_str(), text_name.c_str(), search, found);
+  const int result = find_shader_in_path(module_name.c_str(), text_name.c_str(), search, found, listings);
   for (const Candidate& candidate : candidates) {
     if (!exists(candidate.path)) continue;
     FUZZ_CHECK(result == candidate.kind && found == candidate.path);
@@ -208,8 +218,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(is_explicit_path(name.get()) == model_is_explicit(name.get()));
   const std::vector<std::string> elements = split_and_check(search.get());
   const InsideTree inside;
-  check_find_in_path(name.get(), search.get(), elements);
-  check_find_in_path(name.get(), nullptr, {});
-  check_find_shader_in_path(name.get(), search.get(), elements);
+  for (ListingCache* listings : {static_cast<ListingCache*>(nullptr), eager_listings()}) {
+    check_find_in_path(name.get(), search.get(), elements, listings);
+    check_find_in_path(name.get(), nullptr, {}, listings);
+    check_find_shader_in_path(name.get(), search.get(), elements, listings);
+  }
   return 0;
 }

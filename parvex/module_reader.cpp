@@ -78,7 +78,7 @@ int find_dso(slc_reader& reader, const char* path, const char* search, void** mo
   *module = nullptr;
   loader_error.clear();
   std::string found;
-  if (!find_in_path(path, search, found)) return -5;
+  if (!find_in_path(path, search, found, &reader.listings)) return -5;
   *module = platform_load_library(found.c_str(), loader_error);
   if (*module == nullptr) {
     reader.messages.report("find_dso error: %s\n", loader_error.c_str());

@@ -268,6 +268,20 @@ PARVEX_API void slc_reader_set_path(slc_reader *reader, const char *path);
 /// The user search path, valid until the next slc_reader_set_path(); NULL when never set.
 PARVEX_API const char *slc_reader_get_path(const slc_reader *reader);
 
+/* Modes of slc_reader_set_listing_cache(). */
+#define SLC_LISTINGS_OFF 0   /* every candidate is an existence test (the default) */
+#define SLC_LISTINGS_ON 1    /* a directory is read once enough look-ups failed in it to pay for that */
+#define SLC_LISTINGS_EAGER 2 /* every directory is read at its first look-up */
+
+/// Sets the reader's search cache and drops what it held (any other `mode` is
+/// SLC_LISTINGS_OFF).  With the cache on, the reader reads each directory of
+/// the search once, and a candidate its listing lacks is absent without a
+/// system call; one it lists is tested as without the cache.  Every load or
+/// unload of a shader module, by any reader, drops every reader's listings.
+/// Files that appear otherwise while the cache is on may be missed until it
+/// is set again; so may a change of the current directory.
+PARVEX_API void slc_reader_set_listing_cache(slc_reader *reader, int mode);
+
 /// The reader behind the process-wide interface (slc_load_shader() and the rest); never to be freed.
 PARVEX_API slc_reader *slc_default_reader(void);
 

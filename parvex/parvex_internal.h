@@ -4,7 +4,8 @@
 //
 // Calls run one way: the reader (reader.cpp) calls the lookups and the two
 // loaders; the text loader calls the tokenizer and the number conversion; the
-// module reader calls the lookups; everything may call the platform files.
+// module reader calls the lookups; the lookups call the search cache;
+// everything may call the platform files.
 #ifndef PARVEX_PARVEX_INTERNAL_H
 #define PARVEX_PARVEX_INTERNAL_H
 
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "parvex/listing_cache.h"
 #include "parvex/number_text.h"
 #include "parvex/parvex.h"
 #include "parvex/platform.h"
@@ -83,6 +85,7 @@ struct slc_reader {
   SlcReason reason = SLC_REASON_NONE;    // why the last load failed
   int error_number = 0;                  // errno that goes with `reason`, or 0
   std::unique_ptr<Tokenizer> tokenizer;  // made at the first text load, with its input block, and kept
+  ListingCache listings;                 // the search cache; off unless slc_reader_set_listing_cache()
 
   // Records why the load fails; gives the failure status -1.
   int fail(SlcReason why, int system_error = 0) {
@@ -123,10 +126,14 @@ bool slc_read_module_table(slc_reader& reader, const PARAM_INFO* table, long cou
 // is left.
 const char* next_path_element(const char* rest, std::string& element);
 bool is_explicit_path(const char* name);
-int find_in_path(const char* name, const char* search, std::string& found);
-int find_shader_in_path(const char* module_name, const char* text_name, const char* search, std::string& found);
+// The lookups test each candidate through `listings` when it is given, else
+// with platform_path_exists().
+int find_in_path(const char* name, const char* search, std::string& found, ListingCache* listings = nullptr);
+int find_shader_in_path(const char* module_name, const char* text_name, const char* search, std::string& found,
+                        ListingCache* listings = nullptr);
 // Each element of `search` in turn, the module before the text file.
-int find_shader_along(const char* module_name, const char* text_name, const char* search, std::string& found);
+int find_shader_along(const char* module_name, const char* text_name, const char* search, std::string& found,
+                      ListingCache* listings = nullptr);
 // ZARNSHADERS, else SHADERS, else no directories; read afresh at every load.
 const char* environment_search_path();
 

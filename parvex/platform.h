@@ -1,12 +1,13 @@
 // The platform calls of the reader, one small file per concern
-// (platform_files.cpp, platform_dynlib.cpp, platform_environment.cpp); the
-// rest of the reader stays portable.
+// (platform_files.cpp, platform_listing.cpp, platform_dynlib.cpp,
+// platform_environment.cpp); the rest of the reader stays portable.
 #ifndef PARVEX_PLATFORM_H
 #define PARVEX_PLATFORM_H
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // ---- Files ----------------------------------------------------------------
 
@@ -24,6 +25,30 @@ long platform_read(int fd, unsigned char* buffer, std::size_t size, int& error);
 // The text of system error `error_number`, safe on any thread.
 std::string platform_error_text(int error_number);
 
+// ---- Directory listings ---------------------------------------------------
+
+enum class DirectoryState { present, missing, unknown };
+// Whether directory `path` ("" is the current directory) exists, with the
+// size in bytes that the file system gives it.  `missing` only when no name
+// under `path` can exist (the path or a part of it is absent or no
+// directory); `unknown` on any other failure, and on systems without
+// listings.
+DirectoryState platform_directory_size(const char* path, std::uint64_t& size);
+
+enum class ListResult { listed, missing, cannot_list };
+// Receives one name of a listing; returns false to stop the listing.
+using NameSink = bool (*)(void* context, std::string_view name);
+// Hands every name of directory `path` ("" is the current directory) but
+// "." and ".." to `take`.  `listed` only when the whole listing was read and
+// the directory's look-ups compare names as bytes; `missing` as above;
+// `cannot_list` for a directory that cannot be read (no read permission, a
+// read error), one on a file system whose look-ups fold case or that is not
+// known, a case-folding directory, a listing that `take` stopped, and on
+// systems without listings.  `check_case` tells whether the file system may
+// fold ASCII case without saying so (xfs made with ASCII case folding): a
+// name with the case of its letters swapped must then not be found.
+ListResult platform_list_directory(const char* path, NameSink take, void* context, bool& check_case);
+
 // ---- Environment ----------------------------------------------------------
 
 // The value of environment variable `name`, or null when it is not set.
@@ -38,5 +63,9 @@ void* platform_load_library(const char* path, std::string& error);
 // object there, or 0 when the platform does not tell it.
 void* platform_find_symbol(void* library, const char* name, std::size_t& size);
 void platform_unload_library(void* library);
+// Changes after every load and every unload of a library above, on any
+// thread, once the library's own code has run: the code may have changed
+// files, the current directory or the environment.
+std::uint64_t platform_module_epoch();
 
 #endif  // PARVEX_PLATFORM_H

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -15,6 +16,10 @@ namespace {
 // may load another from its initialisation).  Readers share nothing else.
 std::recursive_mutex loader_lock;
 
+// Bumped after each dlopen and dlclose returns, also a failed one: by then
+// the library's constructors or destructors (or a dependency's) have run.
+std::atomic<std::uint64_t> module_epoch{0};
+
 }  // namespace
 
 void* platform_load_library(const char* path, std::string& error) {
@@ -23,6 +28,7 @@ void* platform_load_library(const char* path, std::string& error) {
   const std::string name = std::strchr(path, '/') != nullptr ? std::string(path) : "./" + std::string(path);
   const std::lock_guard<std::recursive_mutex> hold(loader_lock);
   void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  module_epoch.fetch_add(1, std::memory_order_release);
   if (library == nullptr) {
     // The loader's text is per thread: taken right after the failing call.
     const char* reason = dlerror();
@@ -49,4 +55,7 @@ void* platform_find_symbol(void* library, const char* name, std::size_t& size) {
 void platform_unload_library(void* library) {
   const std::lock_guard<std::recursive_mutex> hold(loader_lock);
   dlclose(library);
+  module_epoch.fetch_add(1, std::memory_order_release);
 }
+
+std::uint64_t platform_module_epoch() { return module_epoch.load(std::memory_order_acquire); }

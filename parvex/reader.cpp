@@ -25,10 +25,10 @@ int find_shader(slc_reader& reader, const char* name) {
   const char* user_path = slc_reader_get_path(&reader);
 
   std::string found;
-  int where = find_shader_in_path(module_name.c_str(), text_name.c_str(), user_path, found);
+  int where = find_shader_in_path(module_name.c_str(), text_name.c_str(), user_path, found, &reader.listings);
   // The bare candidates were just tested; only the environment's directories remain.
   if (where == SLC_FOUND_NONE)
-    where = find_shader_along(module_name.c_str(), text_name.c_str(), environment_path, found);
+    where = find_shader_along(module_name.c_str(), text_name.c_str(), environment_path, found, &reader.listings);
   if (where != SLC_FOUND_NONE) reader.shader.found_path = reader.shader.texts.copy(found);
   reader.found_kind = where;
   return where;
@@ -98,6 +98,20 @@ void slc_reader_release(slc_reader* reader) {
   if (shader.module != nullptr) {
     platform_unload_library(shader.module);
     shader.module = nullptr;
+  }
+}
+
+void slc_reader_set_listing_cache(slc_reader* reader, int mode) {
+  switch (mode) {
+    case SLC_LISTINGS_ON:
+      reader->listings.set_mode(ListingMode::when_it_pays);
+      break;
+    case SLC_LISTINGS_EAGER:
+      reader->listings.set_mode(ListingMode::always);
+      break;
+    default:
+      reader->listings.set_mode(ListingMode::off);
+      break;
   }
 }
 

@@ -1,5 +1,6 @@
 // Finding a shader by name: the search-path text, the candidate names and
-// the lookups.  Lookups only test for presence; nothing is opened here.
+// the lookups.  Lookups only test for presence, through the reader's search
+// cache when it has one on; nothing is opened here.
 #include "parvex/parvex_internal.h"
 
 namespace {
@@ -8,19 +9,23 @@ bool is_separator(char c) { return c == ':' || c == ';'; }
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool has_drive_prefix(const char* text) { return is_ascii_letter(text[0]) && text[1] == ':'; }
 
+bool entry_exists(const std::string& path, ListingCache* listings) {
+  return listings != nullptr ? listings->exists(path) : platform_path_exists(path.c_str());
+}
+
 // The bare candidate, taken relative to the current directory.
-bool find_bare(const char* name, std::string& found) {
+bool find_bare(const char* name, std::string& found, ListingCache* listings) {
   if (is_explicit_path(name)) {
     found.assign(name);
   } else {
     found.assign("./").append(name);
   }
-  return platform_path_exists(found.c_str());
+  return entry_exists(found, listings);
 }
 
-bool exists_in(const std::string& element, const char* name, std::string& found) {
+bool exists_in(const std::string& element, const char* name, std::string& found, ListingCache* listings) {
   found.assign(element).append(name);
-  return platform_path_exists(found.c_str());
+  return entry_exists(found, listings);
 }
 
 }  // namespace
@@ -47,28 +52,30 @@ bool is_explicit_path(const char* name) {
   return name[0] == '.' || name[0] == '/' || name[0] == '\\' || has_drive_prefix(name);
 }
 
-int find_in_path(const char* name, const char* search, std::string& found) {
-  if (find_bare(name, found)) return 1;
+int find_in_path(const char* name, const char* search, std::string& found, ListingCache* listings) {
+  if (find_bare(name, found, listings)) return 1;
   std::string element;
   const char* rest = search;
   while (rest != nullptr && *rest != '\0' && (rest = next_path_element(rest, element)) != nullptr) {
-    if (exists_in(element, name, found)) return 1;
+    if (exists_in(element, name, found, listings)) return 1;
   }
   return 0;
 }
 
-int find_shader_in_path(const char* module_name, const char* text_name, const char* search, std::string& found) {
-  if (find_bare(module_name, found)) return SLC_FOUND_MODULE;
-  if (find_bare(text_name, found)) return SLC_FOUND_TEXT;
-  return find_shader_along(module_name, text_name, search, found);
+int find_shader_in_path(const char* module_name, const char* text_name, const char* search, std::string& found,
+                        ListingCache* listings) {
+  if (find_bare(module_name, found, listings)) return SLC_FOUND_MODULE;
+  if (find_bare(text_name, found, listings)) return SLC_FOUND_TEXT;
+  return find_shader_along(module_name, text_name, search, found, listings);
 }
 
-int find_shader_along(const char* module_name, const char* text_name, const char* search, std::string& found) {
+int find_shader_along(const char* module_name, const char* text_name, const char* search, std::string& found,
+                      ListingCache* listings) {
   std::string element;
   const char* rest = search;
   while (rest != nullptr && *rest != '\0' && (rest = next_path_element(rest, element)) != nullptr) {
-    if (exists_in(element, module_name, found)) return SLC_FOUND_MODULE;
-    if (exists_in(element, text_name, found)) return SLC_FOUND_TEXT;
+    if (exists_in(element, module_name, found, listings)) return SLC_FOUND_MODULE;
+    if (exists_in(element, text_name, found, listings)) return SLC_FOUND_TEXT;
   }
   return SLC_FOUND_NONE;
 }

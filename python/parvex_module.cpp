@@ -231,10 +231,11 @@ Shader load_text_with(Reader& reader, py::handle data, py::handle name) {
   return Shader(reader.load_text(held.bytes(), found_path));
 }
 
-std::unique_ptr<Reader> new_reader(py::handle path) {
+std::unique_ptr<Reader> new_reader(py::handle path, bool listing_cache) {
   const std::optional<std::string> bytes = optional_file_system_bytes(path, "path");
   auto reader = std::make_unique<Reader>();
   if (bytes) reader->set_path(*bytes);
+  if (listing_cache) reader->set_listing_cache(true);
   return reader;
 }
 
@@ -268,7 +269,7 @@ void add_shader_class(py::module_& module) {
 
 void add_reader_class(py::module_& module) {
   py::class_<Reader>(module, "Reader", "A shader reader with its own search path; loads one shader at a time.")
-      .def(py::init(&new_reader), py::arg("path") = py::none())
+      .def(py::init(&new_reader), py::arg("path") = py::none(), py::kw_only(), py::arg("listing_cache") = false)
       .def("load", &load_with, py::arg("name"))
       .def("load_text", &load_text_with, py::arg("data"), py::arg("name") = py::none())
       .def_property(
@@ -312,7 +313,7 @@ PYBIND11_MODULE(_parvex, module) {
   module.def(
       "load",
       [](py::handle name, py::handle path) {
-        const auto reader = new_reader(path);
+        const auto reader = new_reader(path, false);
         return load_with(*reader, name);
       },
       py::arg("name"), py::arg("path") = py::none(), "Loads shader `name` with a fresh Reader(path).");

@@ -92,6 +92,11 @@ void Reader::set_path(const std::string& path) {
   slc_reader_set_path(reader_.get(), path.c_str());
 }
 
+void Reader::set_listing_cache(bool on) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  slc_reader_set_listing_cache(reader_.get(), on ? SLC_LISTINGS_ON : SLC_LISTINGS_OFF);
+}
+
 std::string Reader::messages() {
   const std::lock_guard<std::mutex> hold(lock_);
   return slc_reader_messages(reader_.get());

@@ -66,6 +66,7 @@ class Reader {
 
   std::optional<std::string> path();
   void set_path(const std::string& path);  // a leading '&' appends
+  void set_listing_cache(bool on);         // off in a new Reader; on reads search directories once
   std::string messages();                  // the messages of the last load
 
  private:

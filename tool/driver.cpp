@@ -11,6 +11,7 @@
 
 #include "tool/dialog_script.h"
 #include "tool/jobs.h"
+#include "tool/listings.h"
 #include "tool/read_ahead.h"
 
 namespace {
@@ -160,6 +161,7 @@ int run_zavedo(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   if (!open_standard_descriptors()) return 1;
   const int jobs = jobs_of_this_run();
+  apply_listing_setting(slc_default_reader());
   OutputSet outputs;
   if (!open_all(outputs)) return 1;
   ScriptOutput progress(STDOUT_FILENO);

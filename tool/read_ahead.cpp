@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "tool/listings.h"
 #include "tool/shader_arguments.h"
 
 namespace {
@@ -73,7 +74,9 @@ struct Reading {
 // pieces.
 struct OwnReader {
   OwnReader() : reader(slc_reader_new()) {
-    if (reader != nullptr) slc_reader_set_message_callback(reader, &OwnReader::keep, this);
+    if (reader == nullptr) return;
+    slc_reader_set_message_callback(reader, &OwnReader::keep, this);
+    apply_listing_setting(reader);
   }
   ~OwnReader() { slc_reader_free(reader); }
   OwnReader(const OwnReader&) = delete;

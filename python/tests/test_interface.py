@@ -169,6 +169,25 @@ def test_environment_search_path(tmp_path, in_directory, monkeypatch):
     assert parvex.load("matte").name == "matte"
 
 
+def test_listing_cache_finds_what_existence_tests_find(tmp_path, in_directory):
+    in_directory(tmp_path)
+    (tmp_path / "lib").mkdir()
+    (tmp_path / "lib" / "dangling.slc").symlink_to("nowhere")
+    for name in ("plastic", "matte"):
+        (tmp_path / "lib" / (name + ".slc")).write_bytes(open(os.path.join(EXAMPLES, name + ".slc"), "rb").read())
+    cached, plain = parvex.Reader(path="lib", listing_cache=True), parvex.Reader(path="lib")
+    for name in ["plastic", "Plastic", "dangling", "matte", "missing"] * 20:
+        outcomes = []
+        for reader in (cached, plain):
+            try:
+                outcomes.append(reader.load(name).found_path)
+            except parvex.LoadError as error:
+                outcomes.append(error.reason)
+        assert outcomes[0] == outcomes[1], name
+    with pytest.raises(TypeError):
+        parvex.Reader("lib", True)
+
+
 def test_reader_path():
     reader = parvex.Reader()
     assert reader.path is None

@@ -13,6 +13,7 @@ class Golden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, OutputMatches) {
   const GoldenCase golden(std::filesystem::path(ZAVEDO_CLI_CASES) / GetParam(), ZAVEDO_TEST_MODULE_DIR);
+  if (golden.unprivileged() && !can_run_unprivileged()) GTEST_SKIP() << "cannot run as an unprivileged user";
   ScratchDir work;
   golden.prepare(work.path());
   for (int run = 1; run <= 2; ++run) {

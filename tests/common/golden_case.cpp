@@ -1,7 +1,10 @@
 #include "common/golden_case.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "common/scratch_dir.h"
 
@@ -18,6 +21,33 @@ std::string lines_around(const std::string& text, std::size_t offset) {
   std::size_t end = offset;
   for (int lines = 0; end < text.size() && lines < 3; ++end) lines += text[end] == '\n';
   return text.substr(begin, end - begin);
+}
+
+// One line of the case's setup file, with paths taken in `work`:
+//   symlink TARGET PATH    a symbolic link (TARGET need not exist)
+//   fifo PATH              a FIFO
+//   directory PATH         a directory, with its parents
+//   files PREFIX COUNT SUFFIX   COUNT empty files PREFIX0SUFFIX ... PREFIX<COUNT-1>SUFFIX
+//   mode OCTAL PATH        the permission bits of PATH
+void set_up(const fs::path& work, const std::string& line) {
+  std::istringstream words(line);
+  std::string what, first, second, third;
+  words >> what >> first >> second >> third;
+  if (what == "symlink") {
+    fs::create_symlink(first, work / second);
+  } else if (what == "fifo") {
+    ASSERT_EQ(mkfifo((work / first).c_str(), 0644), 0) << line;
+  } else if (what == "directory") {
+    fs::create_directories(work / first);
+  } else if (what == "files") {
+    const int count = std::stoi(second);
+    fs::create_directories((work / (first + third)).parent_path());
+    for (int i = 0; i < count; ++i) std::ofstream(work / (first + std::to_string(i) + third));
+  } else if (what == "mode") {
+    fs::permissions(work / second, static_cast<fs::perms>(std::stoi(first, nullptr, 8)));
+  } else {
+    FAIL() << "unknown setup line: " << line;
+  }
 }
 
 }  // namespace
@@ -73,7 +103,12 @@ void GoldenCase::prepare(const fs::path& work) const {
     fs::create_directories(destination.parent_path());
     fs::copy_file(module_dir_ / file, destination);
   }
+  for (const std::string& line : lines_of("setup")) set_up(work, line);
+  // The user nobody must be able to enter the directory and write there.
+  if (unprivileged()) fs::permissions(work, fs::perms::all);
 }
+
+bool GoldenCase::unprivileged() const { return fs::exists(dir_ / "unprivileged"); }
 
 ProgramRun GoldenCase::run(const std::string& program, const fs::path& work) const {
   std::map<std::string, std::string> env;
@@ -81,7 +116,7 @@ ProgramRun GoldenCase::run(const std::string& program, const fs::path& work) con
     const std::size_t equals = line.find('=');
     env[line.substr(0, equals)] = line.substr(equals + 1);
   }
-  return run_program(program, lines_of("args"), work, env);
+  return run_program(program, lines_of("args"), work, env, unprivileged());
 }
 
 void GoldenCase::expect_streams(const ProgramRun& run) const {

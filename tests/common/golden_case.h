@@ -27,8 +27,13 @@ class GoldenCase {
   // which also stands for @MODULES@ in its texts.
   GoldenCase(std::filesystem::path dir, std::filesystem::path module_dir);
 
-  // Copies input/ and the listed shader modules into `work`.
+  // Copies input/ and the listed shader modules into `work`, then makes
+  // what the case's setup lines ask for.
   void prepare(const std::filesystem::path& work) const;
+
+  // The case runs as an unprivileged user; it is to be skipped when
+  // can_run_unprivileged() says no.
+  bool unprivileged() const;
 
   // Runs `program` in `work` with the case's arguments and environment.
   ProgramRun run(const std::string& program, const std::filesystem::path& work) const;

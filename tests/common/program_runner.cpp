@@ -1,6 +1,8 @@
 #include "common/program_runner.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,10 +30,20 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
   return pointers;
 }
 
+// In the child: root becomes the user nobody, other users stay themselves.
+bool drop_privileges() {
+  if (geteuid() != 0) return true;
+  const passwd* nobody = getpwnam("nobody");
+  return nobody != nullptr && setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0;
+}
+
 }  // namespace
 
+bool can_run_unprivileged() { return geteuid() != 0 || getpwnam("nobody") != nullptr; }
+
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
-                       const std::filesystem::path& directory, const std::map<std::string, std::string>& env) {
+                       const std::filesystem::path& directory, const std::map<std::string, std::string>& env,
+                       bool unprivileged) {
   std::string capture_pattern = (std::filesystem::temp_directory_path() / "parvex-capture-XXXXXX").string();
   if (mkdtemp(capture_pattern.data()) == nullptr) return {};
   const std::filesystem::path capture = capture_pattern;
@@ -49,6 +61,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(directory.c_str()) != 0) _exit(126);
+    if (unprivileged && !drop_privileges()) _exit(125);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

@@ -1,0 +1,94 @@
+// A reader's search cache: each directory of the search read once into a set
+// of its names, so that a candidate absent from the listing is absent
+// without a system call.  A candidate in the listing is tested for existence
+// as without the cache, so that dangling symbolic links, files removed since,
+// FIFOs and directories named like shaders are judged exactly as they are.
+//
+// The cache holds no lock and shares nothing with other readers but the
+// module epoch (platform_module_epoch()): every load and unload of a
+// library, by any reader, drops every listing, since the library's code may
+// have changed files, the current directory or the environment.  Directories
+// that cannot be listed, or whose look-ups do not compare names as bytes,
+// are searched by existence tests.  A file that something other than a
+// module makes after its directory was read is not seen until the cache is
+// dropped.
+#ifndef PARVEX_LISTING_CACHE_H
+#define PARVEX_LISTING_CACHE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The names of one directory as 32-bit fingerprints in an open-addressing
+// table.  A fingerprint shared by two names only makes the absent one look
+// present, and presence is always confirmed by an existence test: the set
+// answers "absent" exactly and "maybe present" otherwise.
+class NameSet {
+ public:
+  static std::uint32_t fingerprint(std::string_view name);
+  // Bytes of a set of `count` names: a power of two of slots, at most half full.
+  static std::size_t bytes_for(std::size_t count);
+
+  // The set of the names with these fingerprints.
+  void build(const std::vector<std::uint32_t>& fingerprints);
+  // False when no name with `name`'s fingerprint was built in (or nothing was built).
+  bool may_contain(std::string_view name) const;
+  std::size_t bytes() const { return mask_ == 0 ? 0 : (mask_ + 1) * sizeof(std::uint32_t); }
+
+ private:
+  std::unique_ptr<std::uint32_t[]> slots_;  // fingerprints; 0 is a free slot
+  std::size_t mask_ = 0;                    // slot count - 1; 0 while nothing is built
+};
+
+// When the cache reads a directory.
+enum class ListingMode {
+  off,           // never: every candidate is an existence test
+  when_it_pays,  // once enough existence tests failed there for reading it to pay
+  always,        // at the first look-up in it
+};
+
+class ListingCache {
+ public:
+  // Bound on a reader's listings: 2 MiB of tables, about 130,000 names or
+  // more.  A directory whose names would pass it is searched by existence
+  // tests.
+  static constexpr std::size_t default_budget = std::size_t{2} << 20;
+
+  explicit ListingCache(std::size_t budget = default_budget) : budget_(budget) {}
+
+  // Sets the mode and drops every listing.
+  void set_mode(ListingMode mode);
+  ListingMode mode() const { return mode_; }
+
+  // Whether a file-system entry named `path` exists, as
+  // platform_path_exists() tells, but without a system call where the
+  // listing of its directory has no such name.
+  bool exists(const std::string& path);
+
+ private:
+  enum class State { renting, listed, missing, unlistable };
+  struct Directory {
+    State state = State::renting;  // renting: searched by existence tests until reading pays
+    std::uint32_t misses = 0;      // existence tests that failed since the cache was dropped
+    std::uint32_t threshold = 0;   // misses after which reading pays; 0 until the size is known
+    NameSet names;                 // the names when listed
+  };
+
+  void drop();
+  Directory* directory_of(const std::string& path);
+  bool reading_pays(Directory& directory);
+  void read(Directory& directory);
+
+  const std::size_t budget_;  // bytes of NameSet this cache may hold
+  ListingMode mode_ = ListingMode::off;
+  std::uint64_t epoch_ = 0;                                 // module epoch of the listings held
+  std::unordered_map<std::string, Directory> directories_;  // by directory part, '/' included ("" for ".")
+  std::size_t bytes_ = 0;                                   // bytes of every NameSet held
+  std::string key_;                                         // the directory part of the current look-up
+};
+
+#endif  // PARVEX_LISTING_CACHE_H
