@@ -139,7 +139,7 @@ std::string text_report(const slc_reader* reader, const LoadOutcome& outcome,
     out += std::string("  name: ") + slc_reader_shader_name(reader) + '\n';
   }
   if (outcome.form != SLC_FOUND_NONE) {
-    out += std::string("  file: ") + slc_reader_found_path(reader) + '\n';
+    out += "  file: " + outcome.file + '\n';
     out += outcome.form == SLC_FOUND_MODULE ? "  form: shader module\n" : "  form: text file\n";
   }
   if (!outcome.loaded) {
@@ -162,7 +162,7 @@ std::string json_report(const slc_reader* reader, const LoadOutcome& outcome,
   const SlcReason reason = slc_reader_reason(reader);
   append_json_word(out, "reason", slc_reason_name(reason), reason);
   append_key(out, "file");
-  append_text_or_null(out, outcome.form != SLC_FOUND_NONE ? slc_reader_found_path(reader) : nullptr);
+  append_text_or_null(out, outcome.form != SLC_FOUND_NONE ? outcome.file.c_str() : nullptr);
   append_key(out, "form");
   append_text_or_null(out, form_word(outcome.form));
   if (outcome.loaded) {

@@ -14,8 +14,8 @@ const char* const storage_words[] = {
 const char* const detail_words[] = {"unknown", "varying", "uniform"};
 // Indexed by SlcReason.
 const char* const reason_words[] = {
-    "none",          "invalid_argument", "not_found",      "open_failed", "read_failed", "not_regular_file",
-    "newer_version", "no_kind",          "module_refused", "record_size", "no_table",    "bad_table",
+    "none",    "invalid_argument", "not_found",   "open_failed", "read_failed", "not_regular_file", "newer_version",
+    "no_kind", "module_refused",   "record_size", "no_table",    "bad_table",   "out_of_memory",
 };
 
 template <std::size_t N>

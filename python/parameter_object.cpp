@@ -3,6 +3,7 @@
 #include <structmember.h>
 
 #include <cstddef>
+#include <new>
 #include <string>
 
 #include "python_texts.h"
@@ -46,8 +47,8 @@ void parameter_dealloc(PyObject* self) {
 py::object default_of(const ParameterCopy& parameter) {
   if (parameter.text) return latin1_text(*parameter.text);
   if (parameter.value_count == 0) return py::none();
-  if (parameter.value_count == 1) return py::float_(parameter.values[0]);
-  py::tuple values(static_cast<std::size_t>(parameter.value_count));
+  if (parameter.value_count == 1) return new_reference(PyFloat_FromDouble(parameter.values[0]));
+  py::object values = new_reference(PyTuple_New(parameter.value_count));
   for (std::size_t i = 0; i < static_cast<std::size_t>(parameter.value_count); ++i) {
     PyObject* value = PyFloat_FromDouble(parameter.values[i]);
     if (value == nullptr) throw py::error_already_set();
@@ -97,6 +98,8 @@ PyObject* parameter_repr_slot(PyObject* self) {
     return py::str(parameter_repr(self)).release().ptr();
   } catch (py::error_already_set& error) {
     error.restore();
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
   } catch (const std::exception& error) {
     PyErr_SetString(PyExc_RuntimeError, error.what());
   }
@@ -151,14 +154,14 @@ py::object make_parameter(const ParameterCopy& parameter) {
   object->detail = detail_word(parameter.detail).release().ptr();
   object->is_output = py::bool_(parameter.storage == ARG_STORAGE_OUTPUTPARAMETER).release().ptr();
   object->has_default = py::bool_(parameter.has_default).release().ptr();
-  object->array_length = py::int_(parameter.array_length).release().ptr();
+  object->array_length = new_reference(PyLong_FromLong(parameter.array_length)).release().ptr();
   object->space = latin1_text_or_none(parameter.space).release().ptr();
   object->default_value = default_of(parameter).release().ptr();
   return made;
 }
 
 py::dict parameter_dict(py::handle parameter) {
-  py::dict fields;
+  auto fields = py::reinterpret_steal<py::dict>(new_reference(PyDict_New()).release());
   fields["name"] = field(parameter, &ParameterObject::name);
   fields["type"] = field(parameter, &ParameterObject::type);
   fields["storage"] = field(parameter, &ParameterObject::storage);

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,8 +32,10 @@ class Shader {
   // The list of Parameter objects, in declaration order; made on first use.
   py::list parameters() {
     if (!parameters_) {
-      py::list made(copy_.parameters.size());
-      for (std::size_t i = 0; i < copy_.parameters.size(); ++i) made[i] = make_parameter(copy_.parameters[i]);
+      py::object made = new_reference(PyList_New(static_cast<Py_ssize_t>(copy_.parameters.size())));
+      for (std::size_t i = 0; i < copy_.parameters.size(); ++i) {
+        PyList_SET_ITEM(made.ptr(), static_cast<Py_ssize_t>(i), make_parameter(copy_.parameters[i]).release().ptr());
+      }
       parameters_ = std::move(made);
     }
     return py::reinterpret_borrow<py::list>(parameters_);
@@ -43,7 +46,10 @@ class Shader {
   std::optional<std::size_t> position_of(py::handle name) const {
     const auto bytes = py::reinterpret_steal<py::object>(PyUnicode_AsLatin1String(name.ptr()));
     if (!bytes) {
-      PyErr_Clear();  // a character beyond Latin-1: no parameter can bear that name
+      // A character beyond Latin-1: no parameter can bear that name.  Any
+      // other error (memory running out) is raised on.
+      if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw py::error_already_set();
+      PyErr_Clear();
       return std::nullopt;
     }
     const std::string_view wanted(PyBytes_AS_STRING(bytes.ptr()),
@@ -89,7 +95,7 @@ py::object parameter_lookup(Shader& shader, py::handle key) {
 // The object of one load in `parvex --json`, with Python values.
 py::dict shader_dict(Shader& shader) {
   const ShaderCopy& copy = shader.copy();
-  py::dict fields;
+  auto fields = py::reinterpret_steal<py::dict>(new_reference(PyDict_New()).release());
   fields["request"] = file_system_text_or_none(copy.request);
   fields["loaded"] = true;
   fields["reason"] = slc_reason_name(SLC_REASON_NONE);
@@ -98,7 +104,7 @@ py::dict shader_dict(Shader& shader) {
   fields["kind"] = kind_of(shader);
   fields["name"] = latin1_text(copy.name);
   fields["argument_count"] = copy.parameters.size();
-  py::list arguments;
+  auto arguments = py::reinterpret_steal<py::list>(new_reference(PyList_New(0)).release());
   for (const py::handle parameter : shader.parameters()) arguments.append(parameter_dict(parameter));
   fields["arguments"] = arguments;
   fields["messages"] = message_text(copy.messages);
@@ -141,6 +147,8 @@ std::string failure_cause(SlcReason reason, const std::string& path, int error_n
       return path + " exports no param_info table";
     case SLC_REASON_BAD_TABLE:
       return path + " has a param_info table without its end record";
+    case SLC_REASON_OUT_OF_MEMORY:
+      return "out of memory";
     default:
       return "the reader refused it";
   }
@@ -164,9 +172,14 @@ std::string failure_text(const LoadFailure& failure, py::handle name, const py::
 // parvex.LoadError, made at import and kept for the life of the process.
 PyObject* load_error_type = nullptr;
 
+// A load that ran out of memory raises MemoryError, with the same text.
 void raise_load_error(const LoadFailure& failure) {
   const py::object name = file_system_text_or_none(failure.request);
   const py::str messages = message_text(failure.messages);
+  if (failure.reason == SLC_REASON_OUT_OF_MEMORY) {
+    PyErr_SetString(PyExc_MemoryError, failure_text(failure, name, messages).c_str());
+    return;
+  }
   const char* reason = slc_reason_name(failure.reason);
   py::object error = py::reinterpret_borrow<py::object>(load_error_type)(failure_text(failure, name, messages));
   error.attr("name") = name;
@@ -240,22 +253,49 @@ std::unique_ptr<Reader> new_reader(py::handle path) {
 
 // ---- Bindings --------------------------------------------------------------
 
+// pybind11 makes an instance with the type's tp_alloc and uses it unchecked,
+// so a failed allocation would be dereferenced.  The classes allocate
+// through this, which throws instead: pybind11 turns that into MemoryError
+// where it makes an instance for a C++ value; where Python makes one
+// (Reader()), tp_new below catches it.
+PyObject* instance_alloc(PyTypeObject* type, Py_ssize_t items) {
+  PyObject* made = PyType_GenericAlloc(type, items);
+  if (made == nullptr) throw std::bad_alloc();
+  return made;
+}
+
+PyObject* instance_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+  try {
+    return py::detail::pybind11_object_new(type, args, kwargs);
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+    return nullptr;
+  }
+}
+
+// The type slots above, for py::custom_type_setup.
+void allocate_safely(PyHeapTypeObject* heap_type) {
+  heap_type->ht_type.tp_alloc = instance_alloc;
+  heap_type->ht_type.tp_new = instance_new;
+}
+
 void add_shader_class(py::module_& module) {
   py::class_<Shader>(module, "Shader",
-                     "A loaded shader: its kind, name, file and parameters, copied out of the reader.")
+                     "A loaded shader: its kind, name, file and parameters, copied out of the reader.",
+                     py::custom_type_setup(allocate_safely))
       .def_property_readonly("name", [](const Shader& s) { return latin1_text(s.copy().name); })
       .def_property_readonly("kind", &kind_of)
       .def_property_readonly("found_path",
                              [](const Shader& s) { return file_system_text_or_none(s.copy().found_path); })
       .def_property_readonly("is_module", [](const Shader& s) { return s.copy().is_module; })
       .def_property_readonly("messages", [](const Shader& s) { return message_text(s.copy().messages); })
-      .def_property_readonly("parameters",
-                             [](Shader& s) {
-                               // A list of its own, so that changing it changes nothing of the shader.
-                               const py::list parameters = s.parameters();
-                               return py::reinterpret_steal<py::list>(
-                                   PyList_GetSlice(parameters.ptr(), 0, PyList_GET_SIZE(parameters.ptr())));
-                             })
+      .def_property_readonly(
+          "parameters",
+          [](Shader& s) {
+            // A list of its own, so that changing it changes nothing of the shader.
+            const py::list parameters = s.parameters();
+            return new_reference(PyList_GetSlice(parameters.ptr(), 0, PyList_GET_SIZE(parameters.ptr())));
+          })
       .def("__len__", [](const Shader& s) { return s.copy().parameters.size(); })
       .def("__getitem__", &parameter_lookup)
       .def("__iter__", [](Shader& s) { return py::iter(s.parameters()); })
@@ -267,7 +307,8 @@ void add_shader_class(py::module_& module) {
 }
 
 void add_reader_class(py::module_& module) {
-  py::class_<Reader>(module, "Reader", "A shader reader with its own search path; loads one shader at a time.")
+  py::class_<Reader>(module, "Reader", "A shader reader with its own search path; loads one shader at a time.",
+                     py::custom_type_setup(allocate_safely))
       .def(py::init(&new_reader), py::arg("path") = py::none())
       .def("load", &load_with, py::arg("name"))
       .def("load_text", &load_text_with, py::arg("data"), py::arg("name") = py::none())

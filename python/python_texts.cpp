@@ -17,8 +17,18 @@ py::str checked(PyObject* text) {
 // freeing them at exit would come after the interpreter is gone.
 class Words {
  public:
+  // A word that cannot be made raises its Python error; the statics that
+  // hold a Words are then made again at the next use.
   Words(const char* (*name_of)(int), int count) : name_of_(name_of) {
-    for (int value = 0; value < count; ++value) words_.push_back(PyUnicode_InternFromString(name_of(value)));
+    words_.reserve(static_cast<std::size_t>(count));
+    for (int value = 0; value < count; ++value) {
+      PyObject* word = PyUnicode_InternFromString(name_of(value));
+      if (word == nullptr) {
+        for (PyObject* made : words_) Py_DECREF(made);
+        throw py::error_already_set();
+      }
+      words_.push_back(word);
+    }
   }
 
   py::str operator()(int value) const {
@@ -91,6 +101,11 @@ py::str storage_word(int storage) {
 py::str detail_word(int detail) {
   static const Words words(slc_detail_name, ARG_DETAIL_UNIFORM + 1);
   return words(detail);
+}
+
+py::object new_reference(PyObject* made) {
+  if (made == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(made);
 }
 
 std::string type_name_of(py::handle value) { return Py_TYPE(value.ptr())->tp_name; }

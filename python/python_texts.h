@@ -35,6 +35,12 @@ py::str type_word(int type);
 py::str storage_word(int storage);
 py::str detail_word(int detail);
 
+// `made`, a new reference from a Python function, as an object; when the
+// function failed, its Python error (a MemoryError, as a rule) is raised.
+// pybind11's own constructors (py::list(n), py::dict(), py::int_...) turn a
+// failed allocation into a RuntimeError instead.
+py::object new_reference(PyObject* made);
+
 // The name of the type of `value`, for messages.
 std::string type_name_of(py::handle value);
 // repr() of `text`, cut after a few dozen characters, so that a repr stays one readable line.

@@ -106,11 +106,11 @@ TEST_F(ReaderInstance, EachFailedLoadTellsItsReason) {
 }
 
 TEST(ReasonNames, AreStableWords) {
-  const char* const words[] = {"none",           "invalid_argument", "not_found",     "open_failed",
-                               "read_failed",    "not_regular_file", "newer_version", "no_kind",
-                               "module_refused", "record_size",      "no_table",      "bad_table"};
-  for (int i = 0; i < 12; ++i) EXPECT_STREQ(slc_reason_name(i), words[i]);
-  EXPECT_EQ(slc_reason_name(12), nullptr);
+  const char* const words[] = {
+      "none",    "invalid_argument", "not_found",   "open_failed", "read_failed", "not_regular_file", "newer_version",
+      "no_kind", "module_refused",   "record_size", "no_table",    "bad_table",   "out_of_memory"};
+  for (int i = 0; i < 13; ++i) EXPECT_STREQ(slc_reason_name(i), words[i]);
+  EXPECT_EQ(slc_reason_name(13), nullptr);
   EXPECT_EQ(slc_reason_name(-1), nullptr);
 }
 
