@@ -99,14 +99,14 @@ void slc_reader_set_message_callback(slc_reader* reader, slc_message_callback ca
   reader->messages.set_callback(callback, user);
 }
 
-int slc_reader_find(slc_reader* reader, const char* name) {
+SlcFound slc_reader_find(slc_reader* reader, const char* name) {
   start_load(*reader);
   if (name == nullptr) {
     reader->fail(SLC_REASON_INVALID_ARGUMENT);
     return SLC_FOUND_NONE;
   }
   const int where = guarded(*reader, name, [&] { return find_in_search_paths(*reader, name); });
-  return reader->reason == SLC_REASON_OUT_OF_MEMORY ? SLC_FOUND_NONE : where;
+  return reader->reason == SLC_REASON_OUT_OF_MEMORY ? SLC_FOUND_NONE : static_cast<SlcFound>(where);
 }
 
 int slc_reader_load_found(slc_reader* reader) {
