@@ -123,35 +123,15 @@ std::string shader_repr(const Shader& shader) {
 
 // ---- LoadError -------------------------------------------------------------
 
-// What went wrong, in words, for a failed load of `reason` on the file `path`.
-std::string failure_cause(SlcReason reason, const std::string& path, int error_number) {
-  const std::string system = error_number != 0 ? std::string(": ") + std::strerror(error_number) : "";
-  switch (reason) {
-    case SLC_REASON_NOT_FOUND:
-      return "not found in the current directory or along the search path";
-    case SLC_REASON_OPEN_FAILED:
-      return "cannot open " + path + system;
-    case SLC_REASON_READ_FAILED:
-      return "cannot read " + path + system;
-    case SLC_REASON_NOT_REGULAR_FILE:
-      return path + " is not a regular file";
-    case SLC_REASON_NEWER_VERSION:
-      return path + " was compiled for a newer reader than " SLC_VERSION;
-    case SLC_REASON_NO_KIND:
-      return path + " names no shader kind";
-    case SLC_REASON_MODULE_REFUSED:
-      return "the dynamic loader refused " + path;
-    case SLC_REASON_RECORD_SIZE:
-      return path + " was built with another PARAM_INFO record size";
-    case SLC_REASON_NO_TABLE:
-      return path + " exports no param_info table";
-    case SLC_REASON_BAD_TABLE:
-      return path + " has a param_info table without its end record";
-    case SLC_REASON_OUT_OF_MEMORY:
-      return "out of memory";
-    default:
-      return "the reader refused it";
-  }
+// What went wrong, in words: the reader's text of the reason, then the file
+// found and the system's reason, where there are such.
+std::string failure_cause(const LoadFailure& failure, const std::string& path) {
+  const char* text = slc_reason_text(failure.reason);
+  std::string cause = text != nullptr ? text : "the reader refused it";
+  if (!failure.found_path) return cause;
+  cause += " (" + path;
+  if (failure.error_number != 0) cause += std::string(": ") + std::strerror(failure.error_number);
+  return cause + ")";
 }
 
 // The readable text of a failed load: what was asked, why it failed with the
@@ -159,8 +139,8 @@ std::string failure_cause(SlcReason reason, const std::string& path, int error_n
 std::string failure_text(const LoadFailure& failure, py::handle name, const py::str& messages) {
   std::string out = "cannot load shader";
   if (!name.is_none()) out += " " + std::string(py::repr(name));
-  const std::string path = failure.found_path ? std::string(file_system_text(*failure.found_path)) : "the text";
-  out += ": " + failure_cause(failure.reason, path, failure.error_number);
+  const std::string path = failure.found_path ? std::string(file_system_text(*failure.found_path)) : "";
+  out += ": " + failure_cause(failure, path);
   const char* reason = slc_reason_name(failure.reason);
   if (reason != nullptr) out += std::string(" [") + reason + "]";
   std::string text = messages;
