@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "inspect/report_shape.h"
 #include "python_texts.h"
 
 // The type is made with flags of Python 3.10.
@@ -55,6 +56,29 @@ py::object default_of(const ParameterCopy& parameter) {
     PyTuple_SET_ITEM(values.ptr(), static_cast<Py_ssize_t>(i), value);
   }
   return values;
+}
+
+// The attribute that holds the value of report member `field`.
+PyObject* ParameterObject::*member_of(ArgumentField field) {
+  switch (field) {
+    case ArgumentField::name:
+      return &ParameterObject::name;
+    case ArgumentField::type:
+      return &ParameterObject::type;
+    case ArgumentField::storage:
+      return &ParameterObject::storage;
+    case ArgumentField::detail:
+      return &ParameterObject::detail;
+    case ArgumentField::array_length:
+      return &ParameterObject::array_length;
+    case ArgumentField::space:
+      return &ParameterObject::space;
+    case ArgumentField::has_default:
+      return &ParameterObject::has_default;
+    case ArgumentField::default_value:
+      return &ParameterObject::default_value;
+  }
+  return &ParameterObject::name;
 }
 
 py::handle field(py::handle parameter, PyObject* ParameterObject::*member) {
@@ -162,13 +186,8 @@ py::object make_parameter(const ParameterCopy& parameter) {
 
 py::dict parameter_dict(py::handle parameter) {
   auto fields = py::reinterpret_steal<py::dict>(new_reference(PyDict_New()).release());
-  fields["name"] = field(parameter, &ParameterObject::name);
-  fields["type"] = field(parameter, &ParameterObject::type);
-  fields["storage"] = field(parameter, &ParameterObject::storage);
-  fields["detail"] = field(parameter, &ParameterObject::detail);
-  fields["array_length"] = field(parameter, &ParameterObject::array_length);
-  fields["space"] = field(parameter, &ParameterObject::space);
-  fields["has_default"] = field(parameter, &ParameterObject::has_default);
-  fields["default"] = field(parameter, &ParameterObject::default_value);
+  for (const ArgumentMember& member : argument_members) {
+    fields[member.key] = field(parameter, member_of(member.field));
+  }
   return fields;
 }

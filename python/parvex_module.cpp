@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "inspect/report_shape.h"
 #include "parameter_object.h"
 #include "python_texts.h"
 #include "reader_copy.h"
@@ -92,22 +93,42 @@ py::object parameter_lookup(Shader& shader, py::handle key) {
   throw py::type_error("parameters are indexed by int, slice or str, not " + type_name_of(key));
 }
 
-// The object of one load in `parvex --json`, with Python values.
-py::dict shader_dict(Shader& shader) {
+py::object shader_member(Shader& shader, ShaderField field) {
   const ShaderCopy& copy = shader.copy();
+  switch (field) {
+    case ShaderField::request:
+      return file_system_text_or_none(copy.request);
+    case ShaderField::loaded:
+      return py::bool_(true);
+    case ShaderField::reason:
+      return py::str(slc_reason_name(SLC_REASON_NONE));
+    case ShaderField::file:
+      return file_system_text_or_none(copy.found_path);
+    case ShaderField::form:
+      return py::str(found_form_word(copy.is_module ? SLC_FOUND_MODULE : SLC_FOUND_TEXT));
+    case ShaderField::kind:
+      return kind_of(shader);
+    case ShaderField::name:
+      return latin1_text(copy.name);
+    case ShaderField::argument_count:
+      return new_reference(PyLong_FromSize_t(copy.parameters.size()));
+    case ShaderField::arguments: {
+      py::object arguments = new_reference(PyList_New(0));
+      for (const py::handle parameter : shader.parameters()) {
+        if (PyList_Append(arguments.ptr(), parameter_dict(parameter).ptr()) != 0) throw py::error_already_set();
+      }
+      return arguments;
+    }
+    case ShaderField::messages:
+      return message_text(copy.messages);
+  }
+  return py::none();
+}
+
+// The report of one load, as `parvex --json` writes it, with Python values.
+py::dict shader_dict(Shader& shader) {
   auto fields = py::reinterpret_steal<py::dict>(new_reference(PyDict_New()).release());
-  fields["request"] = file_system_text_or_none(copy.request);
-  fields["loaded"] = true;
-  fields["reason"] = slc_reason_name(SLC_REASON_NONE);
-  fields["file"] = file_system_text_or_none(copy.found_path);
-  fields["form"] = copy.is_module ? "module" : "text";
-  fields["kind"] = kind_of(shader);
-  fields["name"] = latin1_text(copy.name);
-  fields["argument_count"] = copy.parameters.size();
-  auto arguments = py::reinterpret_steal<py::list>(new_reference(PyList_New(0)).release());
-  for (const py::handle parameter : shader.parameters()) arguments.append(parameter_dict(parameter));
-  fields["arguments"] = arguments;
-  fields["messages"] = message_text(copy.messages);
+  for (const ShaderMember& member : shader_members) fields[member.key] = shader_member(shader, member.field);
   return fields;
 }
 

@@ -1,6 +1,5 @@
 #include "python_texts.h"
 
-#include <charconv>
 #include <vector>
 
 #include "parvex/parvex.h"
@@ -114,10 +113,4 @@ std::string short_repr(py::handle text) {
   if (PyUnicode_GetLength(text.ptr()) <= repr_text_limit) return py::repr(text);
   const auto start = checked(PyUnicode_Substring(text.ptr(), 0, repr_text_limit));
   return std::string(py::repr(start)) + "...";
-}
-
-std::string float_text(float value) {
-  char text[32];  // the longest shortest form, "-1.17549435e-38", has 15 characters
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
 }
