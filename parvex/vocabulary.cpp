@@ -28,7 +28,7 @@ const char* const reason_texts[] = {
     "the file found could not be opened",
     "reading the file found failed",
     "the text file found is a directory, a FIFO or a device",
-    "the file was compiled for a newer reader than " SLC_VERSION,
+    ("the file was compiled for a newer reader than " SLC_VERSION),
     "the file or module names no shader kind",
     "the dynamic loader refused the module",
     "the module reports another PARAM_INFO size",
