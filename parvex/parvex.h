@@ -57,7 +57,7 @@
 extern "C" {
 #endif
 
-// ---- Records and enumerations ----------------------------------------------
+/// ---- Records and enumerations ----------------------------------------------
 
 /// Argument types and shader kinds share one numbering; vector, normal and
 /// matrix come after the kinds.
@@ -163,10 +163,10 @@ typedef enum SlcFound { SLC_FOUND_NONE = 0, SLC_FOUND_MODULE = 1, SLC_FOUND_TEXT
 
 /// Receives each message of a load, exactly as it would be printed (some end
 /// without a line feed).  Called on the loading thread, during the load; it
-/// must not call back into the same reader, and must not throw.
+/// must not load with, release or free that reader, and must not throw.
 typedef void (*slc_message_callback)(void *user, const char *message);
 
-// ---- Vocabulary: constant texts, valid for the whole run ---------------------
+/// ---- Vocabulary: constant texts, valid for the whole run ---------------------
 
 /// Display word of an ArgType value, or NULL outside 0..13.
 PARVEX_API const char *slc_type_name(int type);
@@ -190,12 +190,12 @@ PARVEX_API int slc_type_value_count(int type);
 /// format version, which is SLC_VERSION).
 PARVEX_API const char *slc_library_version(void);
 
-// ---- Readers -----------------------------------------------------------------
-//
-// Every slc_reader_ function but slc_reader_free() needs a reader made by
-// slc_reader_new() or slc_default_reader(); NULL is not one.
+/// ---- Readers -----------------------------------------------------------------
+///
+/// Every slc_reader_ function but slc_reader_free() needs a reader made by
+/// slc_reader_new() or slc_default_reader(); NULL is not one.
 
-// Making and freeing readers.
+/// Making and freeing readers.
 
 /// A new, empty reader that prints its messages on standard error and has no
 /// user search path; NULL when out of memory.  Free it with slc_reader_free().
@@ -208,7 +208,7 @@ PARVEX_API void slc_reader_free(slc_reader *reader);
 /// unless a callback is set on it.
 PARVEX_API slc_reader *slc_default_reader(void);
 
-// Settings, kept across loads.
+/// Settings, kept across loads.
 
 /// Sends the reader's messages to `callback` (with `user`) instead of standard
 /// error; a NULL callback prints nothing.  The text is kept either way.
@@ -225,9 +225,9 @@ PARVEX_API void slc_reader_set_path(slc_reader *reader, const char *path);
 /// slc_reader_set_path() on the reader.
 PARVEX_API const char *slc_reader_get_path(const slc_reader *reader);
 
-// Loads.  slc_reader_load(), slc_reader_load_text() and slc_reader_find()
-// start afresh: the messages, the reason and the error number of the
-// previous load are dropped.  A load starts from an empty (released) reader.
+/// Loads.  slc_reader_load(), slc_reader_load_text() and slc_reader_find()
+/// start afresh: the messages, the reason and the error number of the
+/// previous load are dropped.  A load starts from an empty (released) reader.
 
 /// Finds and loads shader `name`: 0 on success, -1 on failure, with
 /// slc_reader_reason() telling why.  A failed load may leave part of its work
@@ -251,7 +251,7 @@ PARVEX_API int slc_reader_load_found(slc_reader *reader);
 /// Does nothing on an empty reader.
 PARVEX_API void slc_reader_release(slc_reader *reader);
 
-// What the last load gave.  The queries never fail and never allocate.
+/// What the last load gave.  The queries never fail and never allocate.
 
 /// Why the last load failed; SLC_REASON_NONE after a successful one.
 PARVEX_API SlcReason slc_reader_reason(const slc_reader *reader);
@@ -278,7 +278,7 @@ PARVEX_API const SHADER_ARG *slc_reader_arg_by_index(const slc_reader *reader, i
 /// included), or NULL.  Valid until the release.
 PARVEX_API const SHADER_ARG *slc_reader_arg_by_name(const slc_reader *reader, const char *name);
 
-// ---- The process-wide functions: the same on slc_default_reader() ------------
+/// ---- The process-wide functions: the same on slc_default_reader() ------------
 
 /// slc_reader_load(slc_default_reader(), name).
 PARVEX_API int slc_load_shader(const char *name);
