@@ -2,9 +2,10 @@
 // examples, a shader module and a missing name to count its heap
 // allocations; then again for every allocation K of that run, with
 // alloc_fault_shim making the Kth allocation fail, once and from K on.
-// Whatever fails, nothing crashes or hangs, exit status 0 comes only with
-// the clean run's output, and every other outcome brings a message that the
-// clean run does not give.
+// Whatever fails, nothing crashes or hangs (nor exits with a status above 2,
+// which the C host gives for a reader not left empty), exit status 0 comes
+// only with the clean run's output, and every other outcome brings a
+// message that the clean run does not give.
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -118,7 +119,8 @@ class AllocationSweep : public ::testing::Test {
         ++failed_runs;
         if (outcome.status == -1 || outcome.status > 2) {
           ++crashes;
-          ADD_FAILURE() << fault << ": crashed or hung (status " << outcome.status << ")\n" << outcome.messages;
+          ADD_FAILURE() << fault << ": crashed, hung or failed its own check (status " << outcome.status << ")\n"
+                        << outcome.output << outcome.messages;
         } else if (outcome.status == 0) {
           ++silent;
           ADD_FAILURE() << fault << ": status 0 without the clean output\n" << outcome.output;

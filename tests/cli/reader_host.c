@@ -5,8 +5,9 @@
 
    A load that runs out of memory must leave its reader empty; the host then
    loads the same name once more, as a host that waits for memory would.
-   The exit status is 0 when every load succeeded, 1 when one failed, 2 when
-   a reader was not left empty or could not be made. */
+   The exit status is 0 when every load succeeded, 1 when one failed or no
+   reader could be made, 3 when a reader was not left empty: a status that
+   the allocation sweep takes for a fault of the reader's. */
 #include <parvex/parvex.h>
 #include <stdio.h>
 
@@ -22,14 +23,14 @@ static int is_empty(const slc_reader *reader) {
          slc_reader_found_path(reader) == NULL && slc_reader_arg_by_index(reader, 1) == NULL;
 }
 
-/* Loads `name` with `reader` and reports it: 0 loaded, 1 failed, 2 a reader
+/* Loads `name` with `reader` and reports it: 0 loaded, 1 failed, 3 a reader
    left holding something after running out of memory. */
 static int load_and_report(slc_reader *reader, const char *name) {
   int status = slc_reader_load(reader, name);
   if (status != 0 && slc_reader_reason(reader) == SLC_REASON_OUT_OF_MEMORY) {
     if (!is_empty(reader)) {
       printf("reader %s: not empty after running out of memory\n", name);
-      return 2;
+      return 3;
     }
     status = slc_reader_load(reader, name);
   }
@@ -50,7 +51,7 @@ static int load_and_report_default(const char *name) {
   if (status != 0 && slc_reader_reason(slc_default_reader()) == SLC_REASON_OUT_OF_MEMORY) {
     if (slc_arg_count() != 0 || slc_shader_name() != NULL || slc_found_path() != NULL) {
       printf("default %s: not empty after running out of memory\n", name);
-      return 2;
+      return 3;
     }
     status = slc_load_shader(name);
   }
@@ -72,7 +73,7 @@ int main(int argc, char **argv) {
   slc_reader *reader = slc_reader_new();
   if (reader == NULL) {
     fputs("reader_host: no reader\n", stderr);
-    return 2;
+    return 1;
   }
   int status = 0;
   for (int i = 1; i < argc; ++i) {
