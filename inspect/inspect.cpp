@@ -52,8 +52,9 @@ void pass_on(const std::string& messages) {
 
 void report_failure(const slc_reader* reader, const LoadOutcome& outcome) {
   if (outcome.form != SLC_FOUND_NONE) {
-    std::fprintf(stderr, "parvex: cannot load shader %s from %s\n", outcome.request.c_str(),
-                 slc_reader_found_path(reader));
+    std::fprintf(stderr, "parvex: cannot load shader %s from %s\n", outcome.request.c_str(), outcome.file.c_str());
+  } else if (slc_reader_reason(reader) == SLC_REASON_OUT_OF_MEMORY) {
+    std::fprintf(stderr, "parvex: cannot load shader %s: out of memory\n", outcome.request.c_str());
   } else {
     std::fprintf(stderr, "parvex: cannot find shader %s\n", outcome.request.c_str());
   }
@@ -82,11 +83,14 @@ bool select_arguments(const slc_reader* reader, const InspectOptions& options, c
 }
 
 // Finds and loads one shader; the search tells the form of the file found.
+// The path is taken before the load, which empties the reader when it runs
+// out of memory.
 LoadOutcome load(slc_reader* reader, const std::string& request, bool timed) {
   LoadOutcome outcome;
   outcome.request = request;
   const auto start = std::chrono::steady_clock::now();
   outcome.form = static_cast<SlcFound>(slc_reader_find(reader, reader_name(request).c_str()));
+  if (outcome.form != SLC_FOUND_NONE) outcome.file = slc_reader_found_path(reader);
   outcome.loaded = slc_reader_load_found(reader) == 0;
   if (timed) outcome.load_time = std::chrono::steady_clock::now() - start;
   outcome.messages = slc_reader_messages(reader);

@@ -1,4 +1,6 @@
 #include <clocale>
+#include <cstdio>
+#include <new>
 
 #include "inspect/inspect.h"
 
@@ -6,5 +8,11 @@ int main(int argc, char** argv) {
   // Like the host applications the reader is linked into, take the user's
   // locale; the reports are formed so that they read the same in every one.
   std::setlocale(LC_ALL, "");
-  return run_inspect(argc, argv);
+  try {
+    return run_inspect(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // The reports already written stay written; the one being formed is lost.
+    std::fputs("parvex: out of memory\n", stderr);
+    return 1;
+  }
 }

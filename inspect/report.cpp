@@ -1,5 +1,6 @@
 #include "inspect/report.h"
 
+#include "inspect/report_shape.h"
 #include "inspect/text_format.h"
 
 namespace {
@@ -56,18 +57,6 @@ void append_text_argument(std::string& out, const SHADER_ARG& arg) {
 
 // ---- JSON ------------------------------------------------------------------
 
-const char* form_word(SlcFound form) {
-  switch (form) {
-    case SLC_FOUND_MODULE:
-      return "module";
-    case SLC_FOUND_TEXT:
-      return "text";
-    case SLC_FOUND_NONE:
-      break;
-  }
-  return nullptr;
-}
-
 void append_key(std::string& out, const char* key) {
   if (out.back() != '{') out += ',';
   append_quoted(out, key);
@@ -109,8 +98,7 @@ void append_json_default(std::string& out, const SHADER_ARG& arg) {
   }
 }
 
-void append_json_word(std::string& out, const char* key, const char* word, int value) {
-  append_key(out, key);
+void append_json_word(std::string& out, const char* word, int value) {
   if (word != nullptr) {
     append_quoted(out, word);
   } else {
@@ -118,22 +106,87 @@ void append_json_word(std::string& out, const char* key, const char* word, int v
   }
 }
 
+void append_json_member(std::string& out, const SHADER_ARG& arg, ArgumentField field) {
+  switch (field) {
+    case ArgumentField::name:
+      append_quoted(out, arg.arg_name);
+      break;
+    case ArgumentField::type:
+      append_json_word(out, slc_type_name(arg.arg_type), arg.arg_type);
+      break;
+    case ArgumentField::storage:
+      append_json_word(out, slc_storage_name(arg.storage), arg.storage);
+      break;
+    case ArgumentField::detail:
+      append_json_word(out, slc_detail_name(arg.detail), arg.detail);
+      break;
+    case ArgumentField::array_length:
+      out += std::to_string(arg.array_length);
+      break;
+    case ArgumentField::space:
+      append_text_or_null(out, arg.space);
+      break;
+    case ArgumentField::has_default:
+      out += (arg.flags & ARG_HAS_DEFAULT) != 0 ? "true" : "false";
+      break;
+    case ArgumentField::default_value:
+      append_json_default(out, arg);
+      break;
+  }
+}
+
 void append_json_argument(std::string& out, const SHADER_ARG& arg) {
   out += '{';
-  append_key(out, "name");
-  append_quoted(out, arg.arg_name);
-  append_json_word(out, "type", slc_type_name(arg.arg_type), arg.arg_type);
-  append_json_word(out, "storage", slc_storage_name(arg.storage), arg.storage);
-  append_json_word(out, "detail", slc_detail_name(arg.detail), arg.detail);
-  append_key(out, "array_length");
-  out += std::to_string(arg.array_length);
-  append_key(out, "space");
-  append_text_or_null(out, arg.space);
-  append_key(out, "has_default");
-  out += (arg.flags & ARG_HAS_DEFAULT) != 0 ? "true" : "false";
-  append_key(out, "default");
-  append_json_default(out, arg);
+  for (const ArgumentMember& member : argument_members) {
+    append_key(out, member.key);
+    append_json_member(out, arg, member.field);
+  }
   out += '}';
+}
+
+void append_json_member(std::string& out, const slc_reader* reader, const LoadOutcome& outcome,
+                        const std::vector<const SHADER_ARG*>& shown, ShaderField field) {
+  switch (field) {
+    case ShaderField::request:
+      append_quoted(out, outcome.request);
+      break;
+    case ShaderField::loaded:
+      out += outcome.loaded ? "true" : "false";
+      break;
+    case ShaderField::reason:
+      append_json_word(out, slc_reason_name(slc_reader_reason(reader)), slc_reader_reason(reader));
+      break;
+    case ShaderField::file:
+      append_text_or_null(out, outcome.form != SLC_FOUND_NONE ? outcome.file.c_str() : nullptr);
+      break;
+    case ShaderField::form:
+      append_text_or_null(out, found_form_word(outcome.form));
+      break;
+    case ShaderField::kind:
+      if (outcome.loaded) {
+        append_json_word(out, slc_type_name(slc_reader_shader_type(reader)), slc_reader_shader_type(reader));
+      } else {
+        out += "null";
+      }
+      break;
+    case ShaderField::name:
+      append_text_or_null(out, outcome.loaded ? slc_reader_shader_name(reader) : nullptr);
+      break;
+    case ShaderField::argument_count:
+      out += std::to_string(outcome.loaded ? slc_reader_arg_count(reader) : 0);
+      break;
+    case ShaderField::arguments:
+      out += '[';
+      for (const SHADER_ARG* arg : shown) {
+        if (out.back() != '[') out += ',';
+        append_json_argument(out, *arg);
+      }
+      out += ']';
+      break;
+    case ShaderField::messages:
+      append_quoted(out, outcome.messages);
+      break;
+  }
 }
 
 }  // namespace
@@ -149,7 +202,7 @@ std::string text_report_body(const slc_reader* reader, const LoadOutcome& outcom
     out += std::string("  name: ") + slc_reader_shader_name(reader) + '\n';
   }
   if (outcome.form != SLC_FOUND_NONE) {
-    out += std::string("  file: ") + slc_reader_found_path(reader) + '\n';
+    out += "  file: " + outcome.file + '\n';
     out += outcome.form == SLC_FOUND_MODULE ? "  form: shader module\n" : "  form: text file\n";
   }
   if (!outcome.loaded) {
@@ -174,35 +227,11 @@ std::string text_report(const slc_reader* reader, const LoadOutcome& outcome,
 std::string json_report(const slc_reader* reader, const LoadOutcome& outcome,
                         const std::vector<const SHADER_ARG*>& shown) {
   std::string out = "{";
-  append_key(out, "request");
-  append_quoted(out, outcome.request);
-  append_key(out, "loaded");
-  out += outcome.loaded ? "true" : "false";
-  const SlcReason reason = slc_reader_reason(reader);
-  append_json_word(out, "reason", slc_reason_name(reason), reason);
-  append_key(out, "file");
-  append_text_or_null(out, outcome.form != SLC_FOUND_NONE ? slc_reader_found_path(reader) : nullptr);
-  append_key(out, "form");
-  append_text_or_null(out, form_word(outcome.form));
-  if (outcome.loaded) {
-    const ArgType kind = slc_reader_shader_type(reader);
-    append_json_word(out, "kind", slc_type_name(kind), kind);
-    append_key(out, "name");
-    append_quoted(out, slc_reader_shader_name(reader));
-  } else {
-    out += ",\"kind\":null,\"name\":null";
+  for (const ShaderMember& member : shader_members) {
+    append_key(out, member.key);
+    append_json_member(out, reader, outcome, shown, member.field);
   }
-  append_key(out, "argument_count");
-  out += std::to_string(outcome.loaded ? slc_reader_arg_count(reader) : 0);
-  append_key(out, "arguments");
-  out += '[';
-  for (const SHADER_ARG* arg : shown) {
-    if (out.back() != '[') out += ',';
-    append_json_argument(out, *arg);
-  }
-  out += ']';
-  append_key(out, "messages");
-  append_quoted(out, outcome.messages);
+  // The load time is the command's own, outside the shape it shares.
   if (outcome.load_time) {
     append_key(out, "load_time_ms");
     out += milliseconds_text(*outcome.load_time);

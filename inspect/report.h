@@ -14,6 +14,7 @@
 struct LoadOutcome {
   std::string request;                                // the shader name as the command line gave it
   SlcFound form = SLC_FOUND_NONE;                     // what the search found
+  std::string file;                                   // the path of what it found; empty when nothing was
   bool loaded = false;                                // the load gave 0
   std::string messages;                               // the reader's messages of the load, as it would print them
   std::optional<std::chrono::nanoseconds> load_time;  // the find and the load, on a monotonic clock (--runstats)

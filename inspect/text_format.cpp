@@ -1,8 +1,5 @@
 #include "inspect/text_format.h"
 
-#include <charconv>
-#include <cmath>
-
 namespace {
 
 bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -48,14 +45,6 @@ void append_latin1(std::string& out, unsigned char code) {
 }
 
 }  // namespace
-
-std::string float_text(float value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  char text[32];  // the longest shortest form, "-1.17549435e-38", has 15 characters
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
 
 void append_quoted(std::string& out, std::string_view text) {
   out += '"';

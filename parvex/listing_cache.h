@@ -58,7 +58,7 @@ class ListingCache {
   // tests.
   static constexpr std::size_t default_budget = std::size_t{2} << 20;
 
-  explicit ListingCache(std::size_t budget = default_budget) : budget_(budget) {}
+  explicit ListingCache(std::size_t budget = default_budget) noexcept : budget_(budget) {}
 
   // Sets the mode and drops every listing.
   void set_mode(ListingMode mode);

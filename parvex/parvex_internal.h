@@ -62,24 +62,41 @@ struct HeldShader {
 // is made, to standard error or to the caller's callback.
 class MessageLog {
  public:
-  void clear() { text_.clear(); }
+  void clear() {
+    text_.clear();
+    in_reserve_ = false;
+  }
   void set_callback(slc_message_callback callback, void* user);
   // Formats one message, exactly as the format gives it (no line feed is
-  // added), keeps it and delivers it.
+  // added), keeps it and delivers it.  Throws std::bad_alloc when the text
+  // cannot grow; the message is then neither kept nor delivered.
   [[gnu::format(printf, 2, 3)]] void report(const char* format, ...);
-  const char* text() const { return text_.c_str(); }
+  // Keeps and delivers "parvex error: out of memory while loading NAME\n"
+  // (or the search path's message when `path_lost`), never failing: when
+  // the text cannot grow, the message replaces it in a reserve of fixed
+  // size, with a name too long for that cut short.
+  void report_out_of_memory(const char* name, bool path_lost) noexcept;
+  const char* text() const { return in_reserve_ ? reserve_ : text_.c_str(); }
 
  private:
+  void deliver(const char* message, std::size_t length) const;
+
+  // Room for the message with a name as long as the longest path.
+  static constexpr std::size_t reserve_size = 4200;
+
   std::string text_;                         // every message since clear()
   bool to_stderr_ = true;                    // false once a callback (or none) is set
   slc_message_callback callback_ = nullptr;  // receiver when not printing
   void* user_ = nullptr;                     // handed to callback_
+  bool in_reserve_ = false;                  // the text is the message in reserve_
+  char reserve_[reserve_size];               // the out-of-memory message when text_ could not hold it
 };
 
 struct slc_reader {
   HeldShader shader;                     // the held shader
   std::string user_search_path;          // set by slc_reader_set_path(); kept across loads
   bool has_user_search_path = false;     // false until the first slc_reader_set_path()
+  bool search_path_lost = false;         // a path could not be set for lack of memory; loads fail until one is
   int found_kind = SLC_FOUND_NONE;       // what the last find found; its path is shader.found_path
   MessageLog messages;                   // messages of the last load
   SlcReason reason = SLC_REASON_NONE;    // why the last load failed

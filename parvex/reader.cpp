@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+#include <type_traits>
 
 #include "parvex/parvex_internal.h"
 
@@ -34,6 +36,55 @@ int find_shader(slc_reader& reader, const char* name) {
   return where;
 }
 
+int find_in_search_paths(slc_reader& reader, const char* name) {
+  if (reader.search_path_lost) {
+    reader.messages.report_out_of_memory(name, true);
+    reader.fail(SLC_REASON_OUT_OF_MEMORY);
+    return SLC_FOUND_NONE;
+  }
+  const int where = find_shader(reader, name);
+  if (where == SLC_FOUND_NONE) reader.fail(SLC_REASON_NOT_FOUND);
+  return where;
+}
+
+int load_found(slc_reader& reader) {
+  const char* path = reader.shader.found_path;
+  switch (reader.found_kind) {
+    case SLC_FOUND_MODULE:
+      return slc_load_module(reader, path);
+    case SLC_FOUND_TEXT:
+      return slc_load_text(reader, path);
+    default:
+      return reader.reason != SLC_REASON_NONE ? -1 : reader.fail(SLC_REASON_NOT_FOUND);
+  }
+}
+
+// A load that ran out of memory leaves the reader empty, as a release does,
+// and without its tokenizer, whose block is made again at the next text load.
+int fail_out_of_memory(slc_reader& reader, const char* name) {
+  reader.messages.report_out_of_memory(name, false);
+  slc_reader_release(&reader);
+  reader.tokenizer.reset();
+  return reader.fail(SLC_REASON_OUT_OF_MEMORY);
+}
+
+// Runs `load` with the C boundary's guard: an allocation that fails anywhere
+// in it (std::bad_alloc, or std::length_error for a size no allocation can
+// meet) becomes SLC_REASON_OUT_OF_MEMORY, reported as loading `name`.
+template <typename Load>
+int guarded(slc_reader& reader, const char* name, Load&& load) noexcept {
+  try {
+    return load();
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  return fail_out_of_memory(reader, name != nullptr ? name : "");
+}
+
+// Every function below but slc_reader_new() takes a reader that exists; a
+// default reader made at the first use must not be able to fail either.
+static_assert(std::is_nothrow_default_constructible_v<slc_reader>);
+
 }  // namespace
 
 slc_reader* slc_reader_new(void) { return new (std::nothrow) slc_reader; }
@@ -48,39 +99,37 @@ void slc_reader_set_message_callback(slc_reader* reader, slc_message_callback ca
   reader->messages.set_callback(callback, user);
 }
 
-int slc_reader_find(slc_reader* reader, const char* name) {
+SlcFound slc_reader_find(slc_reader* reader, const char* name) {
   start_load(*reader);
   if (name == nullptr) {
     reader->fail(SLC_REASON_INVALID_ARGUMENT);
     return SLC_FOUND_NONE;
   }
-  const int where = find_shader(*reader, name);
-  if (where == SLC_FOUND_NONE) reader->fail(SLC_REASON_NOT_FOUND);
-  return where;
+  const int where = guarded(*reader, name, [&] { return find_in_search_paths(*reader, name); });
+  return reader->reason == SLC_REASON_OUT_OF_MEMORY ? SLC_FOUND_NONE : static_cast<SlcFound>(where);
 }
 
 int slc_reader_load_found(slc_reader* reader) {
-  const char* path = reader->shader.found_path;
-  switch (reader->found_kind) {
-    case SLC_FOUND_MODULE:
-      return slc_load_module(*reader, path);
-    case SLC_FOUND_TEXT:
-      return slc_load_text(*reader, path);
-    default:
-      return reader->reason != SLC_REASON_NONE ? -1 : reader->fail(SLC_REASON_NOT_FOUND);
-  }
+  return guarded(*reader, reader->shader.found_path, [&] { return load_found(*reader); });
 }
 
 int slc_reader_load(slc_reader* reader, const char* name) {
-  slc_reader_find(reader, name);
-  return slc_reader_load_found(reader);
+  start_load(*reader);
+  if (name == nullptr) return reader->fail(SLC_REASON_INVALID_ARGUMENT);
+  return guarded(*reader, name, [&] {
+    find_in_search_paths(*reader, name);
+    return load_found(*reader);
+  });
 }
 
 int slc_reader_load_text(slc_reader* reader, const char* data, size_t size, const char* found_path) {
   start_load(*reader);
   if (data == nullptr && size != 0) return reader->fail(SLC_REASON_INVALID_ARGUMENT);
-  if (found_path != nullptr) reader->shader.found_path = reader->shader.texts.copy(found_path);
-  return slc_load_text_memory(*reader, data, size, found_path != nullptr ? found_path : "");
+  const char* path = found_path != nullptr ? found_path : "";
+  return guarded(*reader, path, [&] {
+    if (found_path != nullptr) reader->shader.found_path = reader->shader.texts.copy(found_path);
+    return slc_load_text_memory(*reader, data, size, path);
+  });
 }
 
 void slc_reader_release(slc_reader* reader) {
@@ -93,7 +142,8 @@ void slc_reader_release(slc_reader* reader) {
   if (shader.text_fd >= 0) {
     platform_close_file(shader.text_fd);
     shader.text_fd = -1;
-    reader->tokenizer->drop_input();
+    // A load that ran out of memory may have opened the file before it had a tokenizer.
+    if (reader->tokenizer != nullptr) reader->tokenizer->drop_input();
   }
   if (shader.module != nullptr) {
     platform_unload_library(shader.module);
@@ -143,14 +193,23 @@ const SHADER_ARG* slc_reader_arg_by_name(const slc_reader* reader, const char* n
   return nullptr;
 }
 
+// std::string keeps the old text when it cannot grow; the loads that follow
+// fail until a whole path is set, rather than search the old one.
 void slc_reader_set_path(slc_reader* reader, const char* path) {
   if (path == nullptr) return;
-  if (path[0] == '&') {
-    reader->user_search_path.append(path + 1);
-  } else {
-    reader->user_search_path.assign(path);
+  try {
+    if (path[0] == '&') {
+      reader->user_search_path.append(path + 1);
+    } else {
+      reader->user_search_path.assign(path);
+      reader->search_path_lost = false;
+    }
+    reader->has_user_search_path = true;
+  } catch (const std::bad_alloc&) {
+    reader->search_path_lost = true;
+  } catch (const std::length_error&) {
+    reader->search_path_lost = true;
   }
-  reader->has_user_search_path = true;
 }
 
 const char* slc_reader_get_path(const slc_reader* reader) {

@@ -1,5 +1,5 @@
-// The reader's fixed vocabulary: display words, kind words, reason words,
-// the platform tag and the value count of each argument type.
+// The reader's fixed vocabulary: display words, kind words, reason words and
+// texts, the platform tag and the value count of each argument type.
 #include "parvex/parvex_internal.h"
 
 namespace {
@@ -14,9 +14,29 @@ const char* const storage_words[] = {
 const char* const detail_words[] = {"unknown", "varying", "uniform"};
 // Indexed by SlcReason.
 const char* const reason_words[] = {
-    "none",          "invalid_argument", "not_found",      "open_failed", "read_failed", "not_regular_file",
-    "newer_version", "no_kind",          "module_refused", "record_size", "no_table",    "bad_table",
+    "none",    "invalid_argument", "not_found",   "open_failed", "read_failed", "not_regular_file", "newer_version",
+    "no_kind", "module_refused",   "record_size", "no_table",    "bad_table",   "out_of_memory",
 };
+
+// What each reason means, indexed by SlcReason: the one text of it that the
+// parvex command's manual, the library's documentation and the Python module
+// show.
+const char* const reason_texts[] = {
+    "the load did not fail (or there was none)",
+    "a NULL name or buffer was given",
+    "no candidate file exists in the current directory or along the search paths",
+    "the file found could not be opened",
+    "reading the file found failed",
+    "the text file found is a directory, a FIFO or a device",
+    ("the file was compiled for a newer reader than " SLC_VERSION),
+    "the file or module names no shader kind",
+    "the dynamic loader refused the module",
+    "the module reports another PARAM_INFO size",
+    "the module exports no param_info table",
+    "the module's param_info table has no end record inside its object",
+    "memory ran out; the reader was left empty",
+};
+static_assert(sizeof reason_texts == sizeof reason_words, "a text for every reason");
 
 template <std::size_t N>
 const char* word_of(const char* const (&words)[N], int value) {
@@ -55,6 +75,8 @@ const char* slc_storage_name(int storage) { return word_of(storage_words, storag
 const char* slc_detail_name(int detail) { return word_of(detail_words, detail); }
 
 const char* slc_reason_name(int reason) { return word_of(reason_words, reason); }
+
+const char* slc_reason_text(int reason) { return word_of(reason_texts, reason); }
 
 const char* slc_arch_name(void) { return "intelnt"; }
 

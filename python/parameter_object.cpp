@@ -3,8 +3,10 @@
 #include <structmember.h>
 
 #include <cstddef>
+#include <new>
 #include <string>
 
+#include "inspect/report_shape.h"
 #include "python_texts.h"
 
 // The type is made with flags of Python 3.10.
@@ -46,14 +48,37 @@ void parameter_dealloc(PyObject* self) {
 py::object default_of(const ParameterCopy& parameter) {
   if (parameter.text) return latin1_text(*parameter.text);
   if (parameter.value_count == 0) return py::none();
-  if (parameter.value_count == 1) return py::float_(parameter.values[0]);
-  py::tuple values(static_cast<std::size_t>(parameter.value_count));
+  if (parameter.value_count == 1) return new_reference(PyFloat_FromDouble(parameter.values[0]));
+  py::object values = new_reference(PyTuple_New(parameter.value_count));
   for (std::size_t i = 0; i < static_cast<std::size_t>(parameter.value_count); ++i) {
     PyObject* value = PyFloat_FromDouble(parameter.values[i]);
     if (value == nullptr) throw py::error_already_set();
     PyTuple_SET_ITEM(values.ptr(), static_cast<Py_ssize_t>(i), value);
   }
   return values;
+}
+
+// The attribute that holds the value of report member `field`.
+PyObject* ParameterObject::*member_of(ArgumentField field) {
+  switch (field) {
+    case ArgumentField::name:
+      return &ParameterObject::name;
+    case ArgumentField::type:
+      return &ParameterObject::type;
+    case ArgumentField::storage:
+      return &ParameterObject::storage;
+    case ArgumentField::detail:
+      return &ParameterObject::detail;
+    case ArgumentField::array_length:
+      return &ParameterObject::array_length;
+    case ArgumentField::space:
+      return &ParameterObject::space;
+    case ArgumentField::has_default:
+      return &ParameterObject::has_default;
+    case ArgumentField::default_value:
+      return &ParameterObject::default_value;
+  }
+  return &ParameterObject::name;
 }
 
 py::handle field(py::handle parameter, PyObject* ParameterObject::*member) {
@@ -97,6 +122,8 @@ PyObject* parameter_repr_slot(PyObject* self) {
     return py::str(parameter_repr(self)).release().ptr();
   } catch (py::error_already_set& error) {
     error.restore();
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
   } catch (const std::exception& error) {
     PyErr_SetString(PyExc_RuntimeError, error.what());
   }
@@ -151,21 +178,16 @@ py::object make_parameter(const ParameterCopy& parameter) {
   object->detail = detail_word(parameter.detail).release().ptr();
   object->is_output = py::bool_(parameter.storage == ARG_STORAGE_OUTPUTPARAMETER).release().ptr();
   object->has_default = py::bool_(parameter.has_default).release().ptr();
-  object->array_length = py::int_(parameter.array_length).release().ptr();
+  object->array_length = new_reference(PyLong_FromLong(parameter.array_length)).release().ptr();
   object->space = latin1_text_or_none(parameter.space).release().ptr();
   object->default_value = default_of(parameter).release().ptr();
   return made;
 }
 
 py::dict parameter_dict(py::handle parameter) {
-  py::dict fields;
-  fields["name"] = field(parameter, &ParameterObject::name);
-  fields["type"] = field(parameter, &ParameterObject::type);
-  fields["storage"] = field(parameter, &ParameterObject::storage);
-  fields["detail"] = field(parameter, &ParameterObject::detail);
-  fields["array_length"] = field(parameter, &ParameterObject::array_length);
-  fields["space"] = field(parameter, &ParameterObject::space);
-  fields["has_default"] = field(parameter, &ParameterObject::has_default);
-  fields["default"] = field(parameter, &ParameterObject::default_value);
+  auto fields = py::reinterpret_steal<py::dict>(new_reference(PyDict_New()).release());
+  for (const ArgumentMember& member : argument_members) {
+    fields[member.key] = field(parameter, member_of(member.field));
+  }
   return fields;
 }

@@ -9,11 +9,13 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "inspect/report_shape.h"
 #include "parameter_object.h"
 #include "python_texts.h"
 #include "reader_copy.h"
@@ -31,8 +33,10 @@ class Shader {
   // The list of Parameter objects, in declaration order; made on first use.
   py::list parameters() {
     if (!parameters_) {
-      py::list made(copy_.parameters.size());
-      for (std::size_t i = 0; i < copy_.parameters.size(); ++i) made[i] = make_parameter(copy_.parameters[i]);
+      py::object made = new_reference(PyList_New(static_cast<Py_ssize_t>(copy_.parameters.size())));
+      for (std::size_t i = 0; i < copy_.parameters.size(); ++i) {
+        PyList_SET_ITEM(made.ptr(), static_cast<Py_ssize_t>(i), make_parameter(copy_.parameters[i]).release().ptr());
+      }
       parameters_ = std::move(made);
     }
     return py::reinterpret_borrow<py::list>(parameters_);
@@ -43,7 +47,10 @@ class Shader {
   std::optional<std::size_t> position_of(py::handle name) const {
     const auto bytes = py::reinterpret_steal<py::object>(PyUnicode_AsLatin1String(name.ptr()));
     if (!bytes) {
-      PyErr_Clear();  // a character beyond Latin-1: no parameter can bear that name
+      // A character beyond Latin-1: no parameter can bear that name.  Any
+      // other error (memory running out) is raised on.
+      if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) throw py::error_already_set();
+      PyErr_Clear();
       return std::nullopt;
     }
     const std::string_view wanted(PyBytes_AS_STRING(bytes.ptr()),
@@ -86,22 +93,42 @@ py::object parameter_lookup(Shader& shader, py::handle key) {
   throw py::type_error("parameters are indexed by int, slice or str, not " + type_name_of(key));
 }
 
-// The object of one load in `parvex --json`, with Python values.
-py::dict shader_dict(Shader& shader) {
+py::object shader_member(Shader& shader, ShaderField field) {
   const ShaderCopy& copy = shader.copy();
-  py::dict fields;
-  fields["request"] = file_system_text_or_none(copy.request);
-  fields["loaded"] = true;
-  fields["reason"] = slc_reason_name(SLC_REASON_NONE);
-  fields["file"] = file_system_text_or_none(copy.found_path);
-  fields["form"] = copy.is_module ? "module" : "text";
-  fields["kind"] = kind_of(shader);
-  fields["name"] = latin1_text(copy.name);
-  fields["argument_count"] = copy.parameters.size();
-  py::list arguments;
-  for (const py::handle parameter : shader.parameters()) arguments.append(parameter_dict(parameter));
-  fields["arguments"] = arguments;
-  fields["messages"] = message_text(copy.messages);
+  switch (field) {
+    case ShaderField::request:
+      return file_system_text_or_none(copy.request);
+    case ShaderField::loaded:
+      return py::bool_(true);
+    case ShaderField::reason:
+      return py::str(slc_reason_name(SLC_REASON_NONE));
+    case ShaderField::file:
+      return file_system_text_or_none(copy.found_path);
+    case ShaderField::form:
+      return py::str(found_form_word(copy.is_module ? SLC_FOUND_MODULE : SLC_FOUND_TEXT));
+    case ShaderField::kind:
+      return kind_of(shader);
+    case ShaderField::name:
+      return latin1_text(copy.name);
+    case ShaderField::argument_count:
+      return new_reference(PyLong_FromSize_t(copy.parameters.size()));
+    case ShaderField::arguments: {
+      py::object arguments = new_reference(PyList_New(0));
+      for (const py::handle parameter : shader.parameters()) {
+        if (PyList_Append(arguments.ptr(), parameter_dict(parameter).ptr()) != 0) throw py::error_already_set();
+      }
+      return arguments;
+    }
+    case ShaderField::messages:
+      return message_text(copy.messages);
+  }
+  return py::none();
+}
+
+// The report of one load, as `parvex --json` writes it, with Python values.
+py::dict shader_dict(Shader& shader) {
+  auto fields = py::reinterpret_steal<py::dict>(new_reference(PyDict_New()).release());
+  for (const ShaderMember& member : shader_members) fields[member.key] = shader_member(shader, member.field);
   return fields;
 }
 
@@ -117,33 +144,15 @@ std::string shader_repr(const Shader& shader) {
 
 // ---- LoadError -------------------------------------------------------------
 
-// What went wrong, in words, for a failed load of `reason` on the file `path`.
-std::string failure_cause(SlcReason reason, const std::string& path, int error_number) {
-  const std::string system = error_number != 0 ? std::string(": ") + std::strerror(error_number) : "";
-  switch (reason) {
-    case SLC_REASON_NOT_FOUND:
-      return "not found in the current directory or along the search path";
-    case SLC_REASON_OPEN_FAILED:
-      return "cannot open " + path + system;
-    case SLC_REASON_READ_FAILED:
-      return "cannot read " + path + system;
-    case SLC_REASON_NOT_REGULAR_FILE:
-      return path + " is not a regular file";
-    case SLC_REASON_NEWER_VERSION:
-      return path + " was compiled for a newer reader than " SLC_VERSION;
-    case SLC_REASON_NO_KIND:
-      return path + " names no shader kind";
-    case SLC_REASON_MODULE_REFUSED:
-      return "the dynamic loader refused " + path;
-    case SLC_REASON_RECORD_SIZE:
-      return path + " was built with another PARAM_INFO record size";
-    case SLC_REASON_NO_TABLE:
-      return path + " exports no param_info table";
-    case SLC_REASON_BAD_TABLE:
-      return path + " has a param_info table without its end record";
-    default:
-      return "the reader refused it";
-  }
+// What went wrong, in words: the reader's text of the reason, then the file
+// found and the system's reason, where there are such.
+std::string failure_cause(const LoadFailure& failure, const std::string& path) {
+  const char* text = slc_reason_text(failure.reason);
+  std::string cause = text != nullptr ? text : "the reader refused it";
+  if (!failure.found_path) return cause;
+  cause += " (" + path;
+  if (failure.error_number != 0) cause += std::string(": ") + std::strerror(failure.error_number);
+  return cause + ")";
 }
 
 // The readable text of a failed load: what was asked, why it failed with the
@@ -151,8 +160,8 @@ std::string failure_cause(SlcReason reason, const std::string& path, int error_n
 std::string failure_text(const LoadFailure& failure, py::handle name, const py::str& messages) {
   std::string out = "cannot load shader";
   if (!name.is_none()) out += " " + std::string(py::repr(name));
-  const std::string path = failure.found_path ? std::string(file_system_text(*failure.found_path)) : "the text";
-  out += ": " + failure_cause(failure.reason, path, failure.error_number);
+  const std::string path = failure.found_path ? std::string(file_system_text(*failure.found_path)) : "";
+  out += ": " + failure_cause(failure, path);
   const char* reason = slc_reason_name(failure.reason);
   if (reason != nullptr) out += std::string(" [") + reason + "]";
   std::string text = messages;
@@ -164,9 +173,14 @@ std::string failure_text(const LoadFailure& failure, py::handle name, const py::
 // parvex.LoadError, made at import and kept for the life of the process.
 PyObject* load_error_type = nullptr;
 
+// A load that ran out of memory raises MemoryError, with the same text.
 void raise_load_error(const LoadFailure& failure) {
   const py::object name = file_system_text_or_none(failure.request);
   const py::str messages = message_text(failure.messages);
+  if (failure.reason == SLC_REASON_OUT_OF_MEMORY) {
+    PyErr_SetString(PyExc_MemoryError, failure_text(failure, name, messages).c_str());
+    return;
+  }
   const char* reason = slc_reason_name(failure.reason);
   py::object error = py::reinterpret_borrow<py::object>(load_error_type)(failure_text(failure, name, messages));
   error.attr("name") = name;
@@ -241,22 +255,49 @@ std::unique_ptr<Reader> new_reader(py::handle path, bool listing_cache) {
 
 // ---- Bindings --------------------------------------------------------------
 
+// pybind11 makes an instance with the type's tp_alloc and uses it unchecked,
+// so a failed allocation would be dereferenced.  The classes allocate
+// through this, which throws instead: pybind11 turns that into MemoryError
+// where it makes an instance for a C++ value; where Python makes one
+// (Reader()), tp_new below catches it.
+PyObject* instance_alloc(PyTypeObject* type, Py_ssize_t items) {
+  PyObject* made = PyType_GenericAlloc(type, items);
+  if (made == nullptr) throw std::bad_alloc();
+  return made;
+}
+
+PyObject* instance_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+  try {
+    return py::detail::pybind11_object_new(type, args, kwargs);
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+    return nullptr;
+  }
+}
+
+// The type slots above, for py::custom_type_setup.
+void allocate_safely(PyHeapTypeObject* heap_type) {
+  heap_type->ht_type.tp_alloc = instance_alloc;
+  heap_type->ht_type.tp_new = instance_new;
+}
+
 void add_shader_class(py::module_& module) {
   py::class_<Shader>(module, "Shader",
-                     "A loaded shader: its kind, name, file and parameters, copied out of the reader.")
+                     "A loaded shader: its kind, name, file and parameters, copied out of the reader.",
+                     py::custom_type_setup(allocate_safely))
       .def_property_readonly("name", [](const Shader& s) { return latin1_text(s.copy().name); })
       .def_property_readonly("kind", &kind_of)
       .def_property_readonly("found_path",
                              [](const Shader& s) { return file_system_text_or_none(s.copy().found_path); })
       .def_property_readonly("is_module", [](const Shader& s) { return s.copy().is_module; })
       .def_property_readonly("messages", [](const Shader& s) { return message_text(s.copy().messages); })
-      .def_property_readonly("parameters",
-                             [](Shader& s) {
-                               // A list of its own, so that changing it changes nothing of the shader.
-                               const py::list parameters = s.parameters();
-                               return py::reinterpret_steal<py::list>(
-                                   PyList_GetSlice(parameters.ptr(), 0, PyList_GET_SIZE(parameters.ptr())));
-                             })
+      .def_property_readonly(
+          "parameters",
+          [](Shader& s) {
+            // A list of its own, so that changing it changes nothing of the shader.
+            const py::list parameters = s.parameters();
+            return new_reference(PyList_GetSlice(parameters.ptr(), 0, PyList_GET_SIZE(parameters.ptr())));
+          })
       .def("__len__", [](const Shader& s) { return s.copy().parameters.size(); })
       .def("__getitem__", &parameter_lookup)
       .def("__iter__", [](Shader& s) { return py::iter(s.parameters()); })
@@ -268,7 +309,8 @@ void add_shader_class(py::module_& module) {
 }
 
 void add_reader_class(py::module_& module) {
-  py::class_<Reader>(module, "Reader", "A shader reader with its own search path; loads one shader at a time.")
+  py::class_<Reader>(module, "Reader", "A shader reader with its own search path; loads one shader at a time.",
+                     py::custom_type_setup(allocate_safely))
       .def(py::init(&new_reader), py::arg("path") = py::none(), py::kw_only(), py::arg("listing_cache") = false)
       .def("load", &load_with, py::arg("name"))
       .def("load_text", &load_text_with, py::arg("data"), py::arg("name") = py::none())

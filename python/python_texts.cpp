@@ -1,6 +1,5 @@
 #include "python_texts.h"
 
-#include <charconv>
 #include <vector>
 
 #include "parvex/parvex.h"
@@ -17,8 +16,18 @@ py::str checked(PyObject* text) {
 // freeing them at exit would come after the interpreter is gone.
 class Words {
  public:
+  // A word that cannot be made raises its Python error; the statics that
+  // hold a Words are then made again at the next use.
   Words(const char* (*name_of)(int), int count) : name_of_(name_of) {
-    for (int value = 0; value < count; ++value) words_.push_back(PyUnicode_InternFromString(name_of(value)));
+    words_.reserve(static_cast<std::size_t>(count));
+    for (int value = 0; value < count; ++value) {
+      PyObject* word = PyUnicode_InternFromString(name_of(value));
+      if (word == nullptr) {
+        for (PyObject* made : words_) Py_DECREF(made);
+        throw py::error_already_set();
+      }
+      words_.push_back(word);
+    }
   }
 
   py::str operator()(int value) const {
@@ -93,16 +102,15 @@ py::str detail_word(int detail) {
   return words(detail);
 }
 
+py::object new_reference(PyObject* made) {
+  if (made == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(made);
+}
+
 std::string type_name_of(py::handle value) { return Py_TYPE(value.ptr())->tp_name; }
 
 std::string short_repr(py::handle text) {
   if (PyUnicode_GetLength(text.ptr()) <= repr_text_limit) return py::repr(text);
   const auto start = checked(PyUnicode_Substring(text.ptr(), 0, repr_text_limit));
   return std::string(py::repr(start)) + "...";
-}
-
-std::string float_text(float value) {
-  char text[32];  // the longest shortest form, "-1.17549435e-38", has 15 characters
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
 }

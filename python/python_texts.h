@@ -1,5 +1,6 @@
 // Texts between the reader and Python.  Three rules, each chosen so that no
-// text from a shader can make a conversion fail:
+// byte of a shader's texts can make a conversion fail (only memory running
+// out can, which raises MemoryError):
 //   - the shader's own texts (its name, parameter names, spaces and string
 //     defaults) are decoded as Latin-1, so that every byte survives and
 //     text.encode("latin-1") gives the bytes back;
@@ -30,16 +31,21 @@ std::string file_system_bytes(py::handle value, const char* what);
 std::optional<std::string> optional_file_system_bytes(py::handle value, const char* what);
 
 // The display word of an enumeration value from `name_of`, or the number
-// when it has none.  The words are made once per process.
+// when it has none.  The words are made at their first use and kept for the
+// process (made again at the next use if memory ran out while they were).
 py::str type_word(int type);
 py::str storage_word(int storage);
 py::str detail_word(int detail);
+
+// `made`, a new reference from a Python function, as an object; when the
+// function failed, its Python error (a MemoryError, as a rule) is raised.
+// pybind11's own constructors (py::list(n), py::dict(), py::int_...) turn a
+// failed allocation into a RuntimeError instead.
+py::object new_reference(PyObject* made);
 
 // The name of the type of `value`, for messages.
 std::string type_name_of(py::handle value);
 // repr() of `text`, cut after a few dozen characters, so that a repr stays one readable line.
 std::string short_repr(py::handle text);
-// The shortest decimal text that reads back as `value`, as `parvex` prints numbers.
-std::string float_text(float value);
 
 #endif  // PARVEX_PYTHON_TEXTS_H

@@ -106,12 +106,18 @@ TEST_F(ReaderInstance, EachFailedLoadTellsItsReason) {
 }
 
 TEST(ReasonNames, AreStableWords) {
-  const char* const words[] = {"none",           "invalid_argument", "not_found",     "open_failed",
-                               "read_failed",    "not_regular_file", "newer_version", "no_kind",
-                               "module_refused", "record_size",      "no_table",      "bad_table"};
-  for (int i = 0; i < 12; ++i) EXPECT_STREQ(slc_reason_name(i), words[i]);
-  EXPECT_EQ(slc_reason_name(12), nullptr);
-  EXPECT_EQ(slc_reason_name(-1), nullptr);
+  const char* const words[] = {
+      "none",    "invalid_argument", "not_found",   "open_failed", "read_failed", "not_regular_file", "newer_version",
+      "no_kind", "module_refused",   "record_size", "no_table",    "bad_table",   "out_of_memory"};
+  for (int i = 0; i < 13; ++i) {
+    EXPECT_STREQ(slc_reason_name(i), words[i]);
+    ASSERT_NE(slc_reason_text(i), nullptr) << words[i];
+    EXPECT_GT(std::strlen(slc_reason_text(i)), 10u) << words[i];
+  }
+  for (const int outside : {13, -1}) {
+    EXPECT_EQ(slc_reason_name(outside), nullptr);
+    EXPECT_EQ(slc_reason_text(outside), nullptr);
+  }
 }
 
 TEST_F(ReaderInstance, MessagesGoToStandardErrorUnlessACallbackIsSet) {

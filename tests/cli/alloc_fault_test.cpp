@@ -1,0 +1,186 @@
+// Programs of the reader when memory runs out.  Each program runs once on the
+// examples, a shader module and a missing name to count its heap
+// allocations; then again for every allocation K of that run, with
+// alloc_fault_shim making the Kth allocation fail, once and from K on.
+// Whatever fails, nothing crashes or hangs (nor exits with a status above 2,
+// which the C host gives for a reader not left empty), exit status 0 comes
+// only with the clean run's output, and every other outcome brings a
+// message that the clean run does not give.
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "common/program_runner.h"
+#include "common/scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A run with more allocations than this per mode is sampled at evenly
+// spaced K (the first and the last included), so that a sweep stays within
+// a few seconds.
+constexpr long max_injections_per_mode = 1000;
+
+// Longer than any clean run takes; a run that outlasts it hangs.
+constexpr const char* run_time_limit = "60";
+
+const char* const dialog_script_files[] = {"RMatmosphere.ds", "RMdisplace.ds", "RMlight.ds", "RMshader.ds"};
+
+// The example shaders, by name without extension.
+std::vector<std::string> example_names() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(EXAMPLES_DIR)) {
+    if (entry.path().extension() == ".slc") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct SweptProgram {
+  std::string program;
+  std::vector<std::string> leading_args;  // before the shader names
+  bool names_with_extension;              // hands "N.slc" rather than "N"
+  std::map<std::string, std::string> env;
+};
+
+// What one run gave: its status, its output (standard output and, for
+// zavedo, the dialog scripts with the time line normalised) and its messages.
+struct Outcome {
+  int status = -1;
+  std::string output;
+  std::string messages;
+  long allocations = -1;  // counted by the shim; -1 when the run ended before its exit
+};
+
+std::string normalised(std::string script) {
+  const std::size_t start = script.find("# Generated: ");
+  const std::size_t end = script.find('\n', start);
+  if (start != std::string::npos && end != std::string::npos) script.replace(start, end - start, "# Generated: @TIME@");
+  return script;
+}
+
+class AllocationSweep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const std::string& name : example_names()) {
+      fs::copy_file(fs::path(EXAMPLES_DIR) / (name + ".slc"), name + ".slc");
+      names_.push_back(name);
+    }
+    fs::copy_file(fs::path(ZAVEDO_TEST_MODULE_DIR) / "fullshader.intelnt.slc", "fullshader.intelnt.slc");
+    names_.push_back("fullshader");
+    names_.push_back("nosuch");
+  }
+
+  // Runs `swept` with `fault` as the shim's ZAVEDO_ALLOC_FAULT (empty: none).
+  // The shim is preloaded through env(1), after timeout(1), so that only the
+  // program itself runs with it.
+  Outcome run(const SweptProgram& swept, const std::string& fault) {
+    for (const char* name : dialog_script_files) fs::remove(name);
+    const fs::path log = work_.path() / "alloc.log";
+    fs::remove(log);
+    std::vector<std::string> args = {run_time_limit, "/usr/bin/env",
+                                     std::string("LD_PRELOAD=") + ZAVEDO_ALLOC_FAULT_SHIM,
+                                     "ZAVEDO_ALLOC_FAULT_LOG=" + log.string()};
+    if (!fault.empty()) args.push_back("ZAVEDO_ALLOC_FAULT=" + fault);
+    args.push_back(swept.program);
+    args.insert(args.end(), swept.leading_args.begin(), swept.leading_args.end());
+    for (const std::string& name : names_) args.push_back(swept.names_with_extension ? name + ".slc" : name);
+    const ProgramRun ran = run_program("/usr/bin/timeout", args, work_.path(), swept.env);
+
+    Outcome outcome;
+    outcome.status = ran.status;
+    outcome.output = ran.out;
+    outcome.messages = ran.err;
+    for (const char* name : dialog_script_files) {
+      if (fs::exists(name)) outcome.output += std::string("\n==== ") + name + "\n" + normalised(read_file(name));
+    }
+    std::istringstream counts(read_file(log));
+    std::string word;
+    counts >> word >> outcome.allocations;
+    return outcome;
+  }
+
+  // Sweeps every allocation of `swept`'s clean run and checks each outcome.
+  void sweep(const SweptProgram& swept) {
+    const Outcome clean = run(swept, "");
+    ASSERT_GT(clean.allocations, 0) << "the shim counted nothing: " << clean.messages;
+    ASSERT_NE(clean.status, -1);
+    const long count = clean.allocations;
+    const long injections = std::min(count, max_injections_per_mode);
+    long crashes = 0, silent = 0, unreported = 0, failed_runs = 0;
+    for (const char* mode : {"once", "from"}) {
+      for (long i = 0; i < injections; ++i) {
+        const long k = injections == count ? i + 1 : 1 + i * (count - 1) / (injections - 1);
+        const std::string fault = std::string(mode) + " " + std::to_string(k);
+        const Outcome outcome = run(swept, fault);
+        const bool as_clean = outcome.output == clean.output;
+        if (as_clean && outcome.status == clean.status) continue;
+        ++failed_runs;
+        if (outcome.status == -1 || outcome.status > 2) {
+          ++crashes;
+          ADD_FAILURE() << fault << ": crashed, hung or failed its own check (status " << outcome.status << ")\n"
+                        << outcome.output << outcome.messages;
+        } else if (outcome.status == 0) {
+          ++silent;
+          ADD_FAILURE() << fault << ": status 0 without the clean output\n" << outcome.output;
+        } else if (!has_new_message(outcome.messages, clean.messages)) {
+          ++unreported;
+          ADD_FAILURE() << fault << ": status " << outcome.status << " without a message\n" << outcome.messages;
+        }
+      }
+    }
+    std::printf(
+        "%s: %ld allocations, %ld injections, %ld runs not clean, %ld crashes, %ld silent losses, %ld "
+        "unreported\n",
+        swept.program.c_str(), count, 2 * injections, failed_runs, crashes, silent, unreported);
+  }
+
+  // True when `messages` hold a line that the clean run's do not.
+  static bool has_new_message(const std::string& messages, const std::string& clean) {
+    std::istringstream lines(messages);
+    for (std::string line; std::getline(lines, line);) {
+      if (clean.find(line) == std::string::npos) return true;
+    }
+    return false;
+  }
+
+  ScratchDir work_;
+  std::vector<std::string> names_;
+};
+
+TEST_F(AllocationSweep, ReaderHost) { sweep({READER_HOST_BINARY, {}, false, {}}); }
+
+TEST_F(AllocationSweep, ParvexJson) { sweep({PARVEX_BINARY, {"--json"}, false, {}}); }
+
+// The messages of the parvex command, byte for byte: memory that runs out
+// before any shader is looked at, and the first allocation of the reader's
+// own that fails.
+TEST_F(AllocationSweep, ParvexSaysWhatRanOutOfMemory) {
+  names_ = {"plastic"};
+  const SweptProgram parvex{PARVEX_BINARY, {}, false, {}};
+  const Outcome at_start = run(parvex, "from 1");
+  EXPECT_EQ(at_start.status, 1);
+  EXPECT_EQ(at_start.output, "");
+  EXPECT_EQ(at_start.messages, "parvex: out of memory\n");
+
+  const long count = run(parvex, "").allocations;
+  const std::string reader_message = "parvex error: out of memory while loading plastic\n";
+  for (long k = 1; k <= count; ++k) {
+    const Outcome outcome = run(parvex, "once " + std::to_string(k));
+    if (outcome.messages.rfind(reader_message, 0) != 0) continue;
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.output, "plastic:\n  load failed: out_of_memory\n");
+    EXPECT_EQ(outcome.messages, reader_message + "parvex: cannot load shader plastic: out of memory\n");
+    return;
+  }
+  ADD_FAILURE() << "no allocation of the reader's failed the load";
+}
+
+// zavedo loses output under some of these faults until it handles memory
+// running out itself: run with --gtest_also_run_disabled_tests.
+TEST_F(AllocationSweep, DISABLED_ZavedoThreaded) { sweep({ZAVEDO_BINARY, {}, true, {}}); }
+
+TEST_F(AllocationSweep, DISABLED_ZavedoSerial) { sweep({ZAVEDO_BINARY, {}, true, {{"ZAVEDO_JOBS", "1"}}}); }
+
+}  // namespace
