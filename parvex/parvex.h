@@ -224,10 +224,13 @@ PARVEX_API void slc_reader_set_path(slc_reader *reader, const char *path);
 /// The user search path; NULL when none was ever set.  Valid until the next
 /// slc_reader_set_path() on the reader.
 PARVEX_API const char *slc_reader_get_path(const slc_reader *reader);
-/// Modes of slc_reader_set_listing_cache().
-#define SLC_LISTINGS_OFF 0   ///< every candidate is an existence test (the default)
-#define SLC_LISTINGS_ON 1    ///< a directory is read once enough look-ups failed in it to pay for that
-#define SLC_LISTINGS_EAGER 2 ///< every directory is read at its first look-up
+/// Modes of slc_reader_set_listing_cache().  Off: every candidate is an
+/// existence test (the default).  On: a directory is read once enough
+/// look-ups failed in it to pay for that.  Eager: every directory is read at
+/// its first look-up.
+#define SLC_LISTINGS_OFF 0
+#define SLC_LISTINGS_ON 1
+#define SLC_LISTINGS_EAGER 2
 
 /// Sets the reader's search cache and drops what it held (any other `mode` is
 /// SLC_LISTINGS_OFF).  With the cache on, the reader reads each directory of
