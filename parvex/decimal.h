@@ -62,7 +62,7 @@ inline bool is_digit(int c) { return static_cast<unsigned>(c - '0') <= 9; }
 // sum is kept in a local: the bytes read may alias the parts, so a sum kept
 // in them would be stored again after every digit.
 template <typename Cursor>
-[[gnu::always_inline]] inline int take_digits(Cursor& in, std::uint64_t& integer) {
+inline int take_digits(Cursor& in, std::uint64_t& integer) {
   std::uint64_t value = integer;
   int count = 0;
   for (;;) {
@@ -81,7 +81,7 @@ template <typename Cursor>
 // Scans a number at the cursor into `parts`.  `plus_is_sign`: whether a
 // leading '+' is the number's sign (in a text) or no part of it (in a token).
 template <typename Cursor>
-[[gnu::always_inline]] inline void scan_decimal(Cursor& in, DecimalParts& parts, bool plus_is_sign) {
+inline void scan_decimal(Cursor& in, DecimalParts& parts, bool plus_is_sign) {
   using decimal_detail::is_digit;
   DecimalParts found;
   int length = 0;

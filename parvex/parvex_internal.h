@@ -64,7 +64,7 @@ class MessageLog {
   void set_callback(slc_message_callback callback, void* user);
   // Formats one message, exactly as the format gives it (no line feed is
   // added), keeps it and delivers it.
-  [[gnu::format(printf, 2, 3)]] void report(const char* format, ...);
+  PARVEX_PRINTF_FORMAT(2, 3) void report(const char* format, ...);
   const char* text() const { return text_.c_str(); }
 
  private:

@@ -8,6 +8,17 @@
 #include <cstdint>
 #include <string>
 
+// ---- Compiler -------------------------------------------------------------
+
+// Has the compiler check the arguments of a printf-style function, where it
+// can: the positions of the format and of the first argument.
+#if defined(__GNUC__)
+#define PARVEX_PRINTF_FORMAT(format_position, first_position) \
+  __attribute__((format(printf, format_position, first_position)))
+#else
+#define PARVEX_PRINTF_FORMAT(format_position, first_position)
+#endif
+
 // ---- Files ----------------------------------------------------------------
 
 bool platform_path_exists(const char* path);
