@@ -19,6 +19,14 @@
 #define PARVEX_PRINTF_FORMAT(format_position, first_position)
 #endif
 
+// Inlines a function that a hot loop calls from few places, where the
+// compiler's own estimate would keep it out of line; plain `inline` elsewhere.
+#if defined(__GNUC__)
+#define PARVEX_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define PARVEX_ALWAYS_INLINE inline
+#endif
+
 // ---- Files ----------------------------------------------------------------
 
 bool platform_path_exists(const char* path);

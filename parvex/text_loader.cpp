@@ -305,17 +305,17 @@ void read_declaration(Token& token, ArgDetail detail, HeldShader& shader) {
 // section or a type word of no type, a name that is no identifier, a value
 // that is no number or one that the short conversion refuses, a string
 // default that is no quoted string, an empty string (which push-back would
-// lose), or the block's end within two bytes of a token.  Falling back reads
-// nothing.
+// lose), or the block's end within two bytes of a token where more input
+// follows.  Falling back reads nothing.
 class BlockDeclaration {
  public:
-  explicit BlockDeclaration(Tokenizer::Unread unread) : p_(unread.first), end_(unread.end) {}
+  explicit BlockDeclaration(Tokenizer::Unread unread) : p_(unread.first), end_(unread.end), is_last_(unread.is_last) {}
 
   bool read(HeldShader& shader, Tokenizer& input) {
     if (p_ == end_) return false;
     for (;;) {
       const slc_scan::Token token = slc_scan::scan(p_, end_);
-      if (!slc_scan::is_whole(token, end_)) return false;
+      if (!slc_scan::is_whole(token, end_, is_last_)) return false;
       switch (take(token)) {
         case Taken::more:
           continue;
@@ -437,6 +437,7 @@ class BlockDeclaration {
 
   const unsigned char* p_;                 // where the next token is looked for
   const unsigned char* const end_;         // end of the bytes in the block
+  const bool is_last_;                     // whether they are the last of the input
   Part part_ = Part::head;                 // what the next token stands for
   bool keyword_seen_ = false;              // "param" or "oparam" taken
   bool detail_seen_ = false;               // "varying" or "uniform" taken

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "parvex/decimal.h"
+#include "parvex/platform.h"
 #include "parvex/tokenizer.h"
 
 namespace slc_scan {
@@ -62,23 +63,25 @@ inline const unsigned char* skip_blanks(const unsigned char* p) {
   }
 }
 
-// One token, found in place.
+// One token, found in place; scan() sets every field, `number` for a number
+// token only.
 struct Token {
-  int kind = SLC_TOKEN_NONE;             // SLC_TOKEN_NONE: only blanks up to the end
-  const unsigned char* first = nullptr;  // where the token begins, its opening quote included
-  std::string_view text;                 // the token's text
-  const unsigned char* next = nullptr;   // what follows it: the new lookahead
-  DecimalParts number;                   // the value's parts, for a number token
+  int kind;                    // SLC_TOKEN_NONE: only blanks up to the end
+  const unsigned char* first;  // where the token begins, its opening quote included
+  std::string_view text;       // the token's text
+  const unsigned char* next;   // what follows it: the new lookahead
+  DecimalParts number;         // the value's parts, for a number token
 };
 
 // The token at the first byte after `p` that is no blank, in the bytes up to
 // `end`.  A token that reaches `end`, or whose next byte is the last before
 // it, may go on beyond the bytes held: the caller tells by `next`.
-inline Token scan(const unsigned char* p, const unsigned char* end) {
+PARVEX_ALWAYS_INLINE Token scan(const unsigned char* p, const unsigned char* end) {
   Token token;
   p = skip_blanks(p);
   token.first = p;
   if (p == end) {
+    token.kind = SLC_TOKEN_NONE;
     token.next = p;
     return token;
   }
@@ -110,8 +113,10 @@ inline Token scan(const unsigned char* p, const unsigned char* end) {
 // Whether a token scanned in bytes up to `end` is known whole: the byte after
 // it is there and, if it is a carriage return, so is the byte that tells
 // whether a line feed follows.
-inline bool is_whole(const Token& token, const unsigned char* end) {
-  return token.kind != SLC_TOKEN_NONE && end - token.next >= 2;
+// Once the input is exhausted, the last byte of the block is known to be
+// the last.
+inline bool is_whole(const Token& token, const unsigned char* end, bool exhausted) {
+  return token.kind != SLC_TOKEN_NONE && (end - token.next >= 2 || (exhausted && token.next < end));
 }
 
 }  // namespace slc_scan

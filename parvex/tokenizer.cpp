@@ -91,7 +91,7 @@ void settle(TokenizerState& s) {
 slc_scan::Token next_token(TokenizerState& s) {
   for (;;) {
     const slc_scan::Token token = slc_scan::scan(s.next, s.end);
-    if (slc_scan::is_whole(token, s.end)) {
+    if (slc_scan::is_whole(token, s.end, false)) {
       s.next = token.next;
       return token;
     }
@@ -219,6 +219,6 @@ int Tokenizer::skip_to_declaration(std::string_view& text) {
 }
 
 Tokenizer::Unread Tokenizer::unread() const {
-  if (!s_.pushback_text.empty()) return {nullptr, nullptr};
-  return {s_.next, s_.end};
+  if (!s_.pushback_text.empty()) return {nullptr, nullptr, true};
+  return {s_.next, s_.end, s_.exhausted};
 }

@@ -82,10 +82,11 @@ class Tokenizer {
   struct Unread {
     const unsigned char* first;
     const unsigned char* end;
+    bool is_last;  // no input follows `end`
   };
   Unread unread() const;
   // Consumes what was read ahead: `next` lies in unread(), two bytes or more
-  // before its end.
+  // before its end, or before it when it is the last.
   void consume_to(const unsigned char* next) { s_.next = next; }
 
  private:
