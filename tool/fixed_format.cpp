@@ -59,6 +59,16 @@ char* put_six_digits(char* out, std::uint64_t value) {
   return put_word(out, (eight_digits(value) | ascii_zeros) >> 16, 6);
 }
 
+// A value below 100 from its millionths: its two integer digits and six
+// decimals are the eight digits of one word; a leading zero is dropped.
+char* put_below_hundred(char* out, std::uint64_t millionths) {
+  const std::uint64_t text = eight_digits(millionths) | ascii_zeros;
+  const int integer_digits = millionths >= 10 * micro ? 2 : 1;
+  out = put_word(out, text >> (8 * (2 - integer_digits)), integer_digits);
+  *out++ = '.';
+  return put_word(out, text >> 16, 6);
+}
+
 // value / 2^shift rounded half to even, for shift from 1 to 63.
 std::uint64_t shift_rounding_to_even(std::uint64_t value, int shift) {
   const std::uint64_t quotient = value >> shift;
@@ -89,6 +99,7 @@ char* format_fixed(char* out, float value) {
   // A million times the magnitude is below 2^44, so its integer part is
   // below 10^8; shifted by 64 or more it rounds to 0.
   const std::uint64_t millionths = exponent < -63 ? 0 : shift_rounding_to_even(mantissa * micro, -exponent);
+  if (millionths < 100 * micro) return put_below_hundred(out, millionths);
   out = put_integer(out, millionths / micro);
   *out++ = '.';
   return put_six_digits(out, millionths % micro);
