@@ -391,7 +391,8 @@ class BlockDeclaration {
       consume(token);
       return Taken::all;
     }
-    if (token.kind != SLC_TOKEN_NUMBER || !short_value(token.number, values_[value_count_])) return Taken::refused;
+    if (token.kind != SLC_TOKEN_NUMBER || !token.has_value) return Taken::refused;
+    values_[value_count_] = token.value;
     ++value_count_;
     consume(token);
     switch (type_) {

@@ -63,14 +63,15 @@ inline const unsigned char* skip_blanks(const unsigned char* p) {
   }
 }
 
-// One token, found in place; scan() sets every field, `number` for a number
-// token only.
+// One token, found in place; scan() sets every field, `value` and
+// `has_value` for a number token only.
 struct Token {
   int kind;                    // SLC_TOKEN_NONE: only blanks up to the end
   const unsigned char* first;  // where the token begins, its opening quote included
   std::string_view text;       // the token's text
   const unsigned char* next;   // what follows it: the new lookahead
-  DecimalParts number;         // the value's parts, for a number token
+  float value;                 // slc_text_to_float(text), when has_value
+  bool has_value;              // whether the short conversion took the number
 };
 
 // The token at the first byte after `p` that is no blank, in the bytes up to
@@ -94,7 +95,9 @@ PARVEX_ALWAYS_INLINE Token scan(const unsigned char* p, const unsigned char* end
   } else if (is_in(*p, NUMBER_START)) {
     token.kind = SLC_TOKEN_NUMBER;
     SentinelCursor in{p};
-    scan_decimal(in, token.number, false);
+    DecimalParts parts;
+    scan_decimal(in, parts, false);
+    token.has_value = short_value(parts, token.value);
     last = token.next = in.p;
   } else if (*p == '"') {
     token.kind = SLC_TOKEN_STRING;

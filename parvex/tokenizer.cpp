@@ -204,7 +204,7 @@ int Tokenizer::get_value_token(std::string_view& text, float& value) {
     return token.kind;
   }
   text = token.text;
-  if (token.kind != SLC_TOKEN_NUMBER || !short_value(token.number, value)) value = slc_text_to_float(text);
+  value = token.kind == SLC_TOKEN_NUMBER && token.has_value ? token.value : slc_text_to_float(text);
   return token.kind;
 }
 
