@@ -3,9 +3,10 @@
 //
 // A refill moves the unread tail of the block (the token being scanned, or
 // the blanks' last byte) to the front, with the byte before it, and reads
-// more behind it, so no token straddles a block: a scan that comes near the
-// end of the block is repeated after the refill.  A token longer than half
-// the block doubles the block, so memory stays bounded by the longest token.
+// the next block_size bytes behind it, so no token straddles a block: a scan
+// that comes near the end of the block is repeated after the refill.  A
+// token longer than half the block doubles the block, so memory stays
+// bounded by the longest token.
 //
 // Between calls the block holds two bytes or more after the lookahead, or
 // the input is exhausted.  So the lookahead at the block's end is the end of
@@ -14,7 +15,9 @@
 #include "parvex/tokenizer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <memory>
 
 #include "parvex/keyword_search.h"
 #include "parvex/number_text.h"
@@ -23,8 +26,12 @@
 
 namespace {
 
-// The carriage returns after the bytes read, where every scan stops.
+// The two carriage returns after the bytes read, where every scan stops.
 constexpr std::size_t stop_bytes = 2;
+// Fewer unread bytes than this before a declaration are moved to the front
+// of the block before it is read ahead: longer than almost any declaration,
+// short against the block, so the move is cheap.
+constexpr std::ptrdiff_t read_ahead_bytes = std::min<std::ptrdiff_t>(1024, TokenizerState::block_size / 2);
 
 std::size_t read_from_memory(TokenizerState& s, unsigned char* into, std::size_t room) {
   const std::size_t got = std::min(s.memory_left, room);
@@ -60,23 +67,27 @@ bool source_is_empty(const TokenizerState& s) {
 // lookahead that stays once the input has ended), reads more behind it and
 // gives where `keep` is now.
 const unsigned char* refill(TokenizerState& s, const unsigned char* keep) {
-  unsigned char* base = s.block.data();
+  unsigned char* base = s.block.get();
   const std::size_t at = static_cast<std::size_t>(keep - base);
   const std::size_t from = at > 0 ? at - 1 : 0;
   const std::size_t kept = static_cast<std::size_t>(s.end - base) - from;
-  std::memmove(base, base + from, kept);
-  if (kept > (s.block.size() - stop_bytes) / 2) {
-    s.block.resize(2 * s.block.size());
-    base = s.block.data();
+  if (kept > (s.block_capacity - stop_bytes) / 2) {
+    auto larger = std::make_unique_for_overwrite<unsigned char[]>(2 * s.block_capacity);
+    std::memcpy(larger.get(), base + from, kept);
+    s.block = std::move(larger);
+    s.block_capacity *= 2;
+    base = s.block.get();
+  } else if (kept > 0) {
+    std::memmove(base, base + from, kept);
   }
-  const std::size_t room = s.block.size() - stop_bytes - kept;
+  const std::size_t room = std::min(TokenizerState::block_size, s.block_capacity - stop_bytes - kept);
   std::size_t got = 0;
   if (!source_is_empty(s)) {
     got = s.memory_next != nullptr ? read_from_memory(s, base + kept, room) : read_from_file(s, base + kept, room);
   }
   s.exhausted = source_is_empty(s);
   s.end = base + kept + got;
-  std::memset(base + kept + got, '\r', stop_bytes);
+  base[kept + got] = base[kept + got + 1] = '\r';
   return base + (at - from);
 }
 
@@ -123,10 +134,11 @@ void skip_keywordless_lines(TokenizerState& s) {
 }  // namespace
 
 void Tokenizer::start() {
-  if (s_.block.size() < TokenizerState::block_size + stop_bytes) {
-    s_.block.resize(TokenizerState::block_size + stop_bytes);
+  if (s_.block == nullptr) {
+    s_.block_capacity = 2 * TokenizerState::block_size;
+    s_.block = std::make_unique_for_overwrite<unsigned char[]>(s_.block_capacity);
   }
-  s_.next = s_.end = s_.block.data();
+  s_.next = s_.end = s_.block.get();
   s_.exhausted = false;
   s_.read_error = 0;
   s_.pushback_text.clear();
@@ -151,7 +163,7 @@ void Tokenizer::reset(const char* data, std::size_t size) {
 }
 
 void Tokenizer::drop_input() {
-  s_.next = s_.end = s_.block.data();
+  s_.next = s_.end = s_.block.get();
   s_.exhausted = true;
   s_.fd = -1;
   s_.file_left = 0;
@@ -160,7 +172,7 @@ void Tokenizer::drop_input() {
 }
 
 int Tokenizer::peek_char() const {
-  if (at_end()) return s_.end != s_.block.data() ? s_.end[-1] : 0;
+  if (at_end()) return s_.end != s_.block.get() ? s_.end[-1] : 0;
   return slc_scan::is_line_pair(s_.next) ? '\n' : *s_.next;
 }
 
@@ -218,7 +230,8 @@ int Tokenizer::skip_to_declaration(std::string_view& text) {
   }
 }
 
-Tokenizer::Unread Tokenizer::unread() const {
+Tokenizer::Unread Tokenizer::unread() {
   if (!s_.pushback_text.empty()) return {nullptr, nullptr, true};
+  if (s_.end - s_.next < read_ahead_bytes && !s_.exhausted) s_.next = refill(s_, s_.next);
   return {s_.next, s_.end, s_.exhausted};
 }

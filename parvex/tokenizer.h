@@ -8,9 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 enum {
   SLC_TOKEN_NONE = -1,    // end of input
@@ -28,9 +28,13 @@ enum {
 struct TokenizerState {
   static constexpr std::size_t block_size = PARVEX_TOKENIZER_BLOCK_SIZE;
 
-  // Input read ahead, followed by two carriage returns where the scans stop;
-  // grows only to hold a token longer than half of it, and is kept.
-  std::vector<unsigned char> block;
+  // Input read ahead, block_size bytes at a time, behind the unread tail of
+  // the last read, and followed by two carriage returns where the scans
+  // stop; twice block_size, grown only for a token longer than half of it,
+  // and kept.
+  std::unique_ptr<unsigned char[]> block;
+  std::size_t block_capacity = 0;  // bytes of `block`
+
   const unsigned char* next = nullptr;  // the lookahead: first unread byte of the block
   const unsigned char* end = nullptr;   // end of the bytes read into the block
   bool exhausted = true;                // nothing of the input lies beyond `end`
@@ -79,12 +83,14 @@ class Tokenizer {
 
   // For reading ahead in place: the unread bytes [first, end) of the block,
   // followed by the scans' stop bytes; empty while a token is pushed back.
+  // When few bytes are left it refills first, so that the next declaration
+  // is likely whole in the block.
   struct Unread {
     const unsigned char* first;
     const unsigned char* end;
     bool is_last;  // no input follows `end`
   };
-  Unread unread() const;
+  Unread unread();
   // Consumes what was read ahead: `next` lies in unread(), two bytes or more
   // before its end, or before it when it is the last.
   void consume_to(const unsigned char* next) { s_.next = next; }
