@@ -304,9 +304,10 @@ void read_declaration(Token& token, ArgDetail detail, HeldShader& shader) {
 // block's bytes falls back to the general path: a token pushed back, a code
 // section or a type word of no type, a name that is no identifier, a value
 // that is no number or one that the short conversion refuses, a string
-// default that is no quoted string, an empty string (which push-back would
-// lose), or the block's end within two bytes of a token where more input
-// follows.  Falling back reads nothing.
+// default that is no quoted string, an empty string after a point-like
+// default's one value (which push-back would lose), or the block's end
+// within two bytes of a token where more input follows.  Falling back reads
+// nothing.
 class BlockDeclaration {
  public:
   explicit BlockDeclaration(Tokenizer::Unread unread) : p_(unread.first), end_(unread.end), is_last_(unread.is_last) {}
@@ -315,7 +316,7 @@ class BlockDeclaration {
     if (p_ == end_) return false;
     for (;;) {
       const slc_scan::Token token = slc_scan::scan(p_, end_);
-      if (!slc_scan::is_whole(token, end_, is_last_)) return false;
+      if (!slc_scan::is_whole(token, end_, is_last_) && !ends_point_default(token)) return false;
       switch (take(token)) {
         case Taken::more:
           continue;
@@ -332,6 +333,12 @@ class BlockDeclaration {
  private:
   enum class Part { head, name, array_length, values, second_value, space };
   enum class Taken { more, refused, all };
+
+  // The end of the input where a point-like default may take one more
+  // token: the default is complete, as the general path finds it.
+  bool ends_point_default(const slc_scan::Token& token) const {
+    return token.kind == SLC_TOKEN_NONE && is_last_ && (part_ == Part::second_value || part_ == Part::space);
+  }
 
   // Takes `token` as the next part of the declaration.  A token that decides
   // between two readings of a point-like default and is not taken stays
@@ -357,6 +364,9 @@ class BlockDeclaration {
         return take_value(token);
       case Part::second_value:
         if (token.kind == SLC_TOKEN_NUMBER) return take_value(token);
+        // Pushed back, an empty string would be lost and the token after it
+        // read as the space.
+        if (token.kind == SLC_TOKEN_STRING && token.text.empty()) return Taken::refused;
         values_[1] = values_[2] = values_[0];
         value_count_ = 3;
         return take_space(token);
@@ -386,7 +396,7 @@ class BlockDeclaration {
 
   Taken take_value(const slc_scan::Token& token) {
     if (type_ == ARG_TYPE_STRING) {
-      if (token.kind != SLC_TOKEN_STRING || token.text.empty()) return Taken::refused;
+      if (token.kind != SLC_TOKEN_STRING) return Taken::refused;
       text_ = token.text;
       consume(token);
       return Taken::all;
@@ -408,7 +418,6 @@ class BlockDeclaration {
 
   Taken take_space(const slc_scan::Token& token) {
     if (token.kind != SLC_TOKEN_STRING) return Taken::all;
-    if (token.text.empty()) return Taken::refused;
     text_ = token.text;
     has_space_ = true;
     consume(token);
