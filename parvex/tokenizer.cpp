@@ -125,7 +125,7 @@ slc_scan::Token next_token(TokenizerState& s) {
 void skip_keywordless_lines(TokenizerState& s) {
   const unsigned char* line_start = find_param(s.next, s.end);
   while (line_start != s.next && line_start[-1] != '\n') --line_start;
-  if (line_start - 1 > s.next) {
+  if (line_start - s.next > 1) {
     s.next = line_start - 1;
     settle(s);
   }

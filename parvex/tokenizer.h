@@ -33,8 +33,7 @@ struct TokenizerState {
   // stop; twice block_size, grown only for a token longer than half of it,
   // and kept.
   std::unique_ptr<unsigned char[]> block;
-  std::size_t block_capacity = 0;  // bytes of `block`
-
+  std::size_t block_capacity = 0;       // bytes of `block`
   const unsigned char* next = nullptr;  // the lookahead: first unread byte of the block
   const unsigned char* end = nullptr;   // end of the bytes read into the block
   bool exhausted = true;                // nothing of the input lies beyond `end`
