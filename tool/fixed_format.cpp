@@ -38,10 +38,20 @@ constexpr std::uint64_t ascii_zeros = 0x3030303030303030;
 static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
               "put_word stores the bytes of a word in text order on little- and big-endian machines only");
 
+// The bytes of `word` in the opposite order; compilers make one instruction
+// of the loop.
+constexpr std::uint64_t reversed_bytes(std::uint64_t word) {
+  std::uint64_t reversed = 0;
+  for (int i = 0; i < 8; ++i, word >>= 8) reversed = reversed << 8 | (word & 0xff);
+  return reversed;
+}
+
+static_assert(reversed_bytes(0x0102030405060708) == 0x0807060504030201);
+
 // Stores all eight bytes of `text` at `out`, its lowest byte first; the
 // caller keeps the first `length` and writes over the rest.
 char* put_word(char* out, std::uint64_t text, int length) {
-  if constexpr (std::endian::native == std::endian::big) text = __builtin_bswap64(text);
+  if constexpr (std::endian::native == std::endian::big) text = reversed_bytes(text);
   std::memcpy(out, &text, sizeof text);
   return out + length;
 }
