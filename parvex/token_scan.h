@@ -63,15 +63,14 @@ inline const unsigned char* skip_blanks(const unsigned char* p) {
   }
 }
 
-// One token, found in place; scan() sets every field, `value` and
-// `has_value` for a number token only.
+// One token, found in place; scan() sets every field.
 struct Token {
   int kind;                    // SLC_TOKEN_NONE: only blanks up to the end
   const unsigned char* first;  // where the token begins, its opening quote included
   std::string_view text;       // the token's text
   const unsigned char* next;   // what follows it: the new lookahead
   float value;                 // slc_text_to_float(text), when has_value
-  bool has_value;              // whether the short conversion took the number
+  bool has_value;              // a number token whose value the short conversion took
 };
 
 // The token at the first byte after `p` that is no blank, in the bytes up to
@@ -81,6 +80,8 @@ PARVEX_ALWAYS_INLINE Token scan(const unsigned char* p, const unsigned char* end
   Token token;
   p = skip_blanks(p);
   token.first = p;
+  token.value = 0;
+  token.has_value = false;
   if (p == end) {
     token.kind = SLC_TOKEN_NONE;
     token.next = p;
@@ -115,11 +116,10 @@ PARVEX_ALWAYS_INLINE Token scan(const unsigned char* p, const unsigned char* end
 
 // Whether a token scanned in bytes up to `end` is known whole: the byte after
 // it is there and, if it is a carriage return, so is the byte that tells
-// whether a line feed follows.
-// Once the input is exhausted, the last byte of the block is known to be
-// the last.
-inline bool is_whole(const Token& token, const unsigned char* end, bool exhausted) {
-  return token.kind != SLC_TOKEN_NONE && (end - token.next >= 2 || (exhausted && token.next < end));
+// whether a line feed follows.  When nothing follows `end` (`is_last`), the
+// stop bytes tell that.
+inline bool is_whole(const Token& token, const unsigned char* end, bool is_last) {
+  return token.kind != SLC_TOKEN_NONE && (end - token.next >= 2 || (is_last && token.next < end));
 }
 
 }  // namespace slc_scan
