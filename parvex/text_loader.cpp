@@ -310,9 +310,11 @@ void read_declaration(Token& token, ArgDetail detail, HeldShader& shader) {
 // nothing.
 class BlockDeclaration {
  public:
-  explicit BlockDeclaration(Tokenizer::Unread unread) : p_(unread.first), end_(unread.end), is_last_(unread.is_last) {}
-
-  bool read(HeldShader& shader, Tokenizer& input) {
+  // Reads the declaration at the tokenizer's unread bytes; false, with
+  // nothing read, when it needs the general path.  One object serves a
+  // whole load: each read starts afresh.
+  bool read(Tokenizer& input, HeldShader& shader) {
+    start(input.unread());
     if (p_ == end_) return false;
     for (;;) {
       const slc_scan::Token token = slc_scan::scan(p_, end_);
@@ -333,6 +335,17 @@ class BlockDeclaration {
  private:
   enum class Part { head, name, array_length, values, second_value, space };
   enum class Taken { more, refused, all };
+
+  void start(Tokenizer::Unread unread) {
+    p_ = unread.first;
+    end_ = unread.end;
+    is_last_ = unread.is_last;
+    part_ = Part::head;
+    keyword_seen_ = detail_seen_ = has_space_ = false;
+    detail_ = ARG_DETAIL_UNIFORM;
+    type_ = ARG_TYPE_UNKNOWN;
+    array_length_ = value_count_ = 0;
+  }
 
   // The end of the input where a point-like default may take one more
   // token: the default is complete, as the general path finds it.
@@ -445,9 +458,9 @@ class BlockDeclaration {
     ++shader.arg_count;
   }
 
-  const unsigned char* p_;                 // where the next token is looked for
-  const unsigned char* const end_;         // end of the bytes in the block
-  const bool is_last_;                     // whether they are the last of the input
+  const unsigned char* p_ = nullptr;       // where the next token is looked for
+  const unsigned char* end_ = nullptr;     // end of the bytes in the block
+  bool is_last_ = false;                   // whether they are the last of the input
   Part part_ = Part::head;                 // what the next token stands for
   bool keyword_seen_ = false;              // "param" or "oparam" taken
   bool detail_seen_ = false;               // "varying" or "uniform" taken
@@ -477,8 +490,9 @@ bool is_code_section(Token& token) {
 // Declarations and code sections up to the end of the file; the keyword that
 // ended the preamble counts as read.
 void read_body(Token& token, HeldShader& shader) {
+  BlockDeclaration in_block;
   for (;;) {
-    if (BlockDeclaration(token.input.unread()).read(shader, token.input)) continue;
+    if (in_block.read(token.input, shader)) continue;
     token.read();
     if (token.is_declaration_keyword()) token.read();
     if (token.at_end()) return;
