@@ -17,16 +17,19 @@
 
 #include <cstdint>
 
-// What a scan found, as far as the value needs it.
+#include "parvex/platform.h"
+
+// What a scan found, as far as the value needs it; scan_decimal() sets
+// every field.
 struct DecimalParts {
-  bool negative = false;
-  std::uint64_t integer = 0;  // all digits as one integer; wraps beyond 19 digits, which the short path refuses
-  int digits = 0;             // integer and fraction digits
-  int fraction_digits = 0;
-  long exponent = 0;     // clamped: only its sign matters once it is this large
-  int sign_length = 0;   // 1 when a sign was taken
-  int value_length = 0;  // characters that make up the value: sign, digits, point, exponent with digits
-  int token_length = 0;  // characters taken, a dangling exponent included
+  bool negative;
+  std::uint64_t integer;  // all digits as one integer; wraps beyond 19 digits, which the short path refuses
+  int digits;             // integer and fraction digits
+  int fraction_digits;
+  long exponent;     // clamped: only its sign matters once it is this large
+  int sign_length;   // 1 when a sign was taken
+  int value_length;  // characters that make up the value: sign, digits, point, exponent with digits
+  int token_length;  // characters taken, a dangling exponent included
 };
 
 // The exact short path of the conversion: the number whose `digits` decimal
@@ -62,7 +65,7 @@ inline bool is_digit(int c) { return static_cast<unsigned>(c - '0') <= 9; }
 // sum is kept in a local: the bytes read may alias the parts, so a sum kept
 // in them would be stored again after every digit.
 template <typename Cursor>
-[[gnu::always_inline]] inline int take_digits(Cursor& in, std::uint64_t& integer) {
+PARVEX_ALWAYS_INLINE int take_digits(Cursor& in, std::uint64_t& integer) {
   std::uint64_t value = integer;
   int count = 0;
   for (;;) {
@@ -80,18 +83,21 @@ template <typename Cursor>
 
 // Scans a number at the cursor into `parts`.  `plus_is_sign`: whether a
 // leading '+' is the number's sign (in a text) or no part of it (in a token).
+// The parts are kept in locals and stored once at the end: the bytes read
+// may alias them, so parts stored as they are found would be stored again
+// after every byte.
 template <typename Cursor>
-[[gnu::always_inline]] inline void scan_decimal(Cursor& in, DecimalParts& parts, bool plus_is_sign) {
+PARVEX_ALWAYS_INLINE void scan_decimal(Cursor& in, DecimalParts& parts, bool plus_is_sign) {
   using decimal_detail::is_digit;
-  DecimalParts found;
   int length = 0;
+  bool negative = false;
   const int first = in.peek();
   if (first == '-' || (plus_is_sign && first == '+')) {
-    found.negative = first == '-';
-    found.sign_length = 1;
+    negative = first == '-';
     in.take();
     ++length;
   }
+  const int sign_length = length;
   std::uint64_t integer = 0;
   const int integer_digits = decimal_detail::take_digits(in, integer);
   length += integer_digits;
@@ -101,7 +107,8 @@ template <typename Cursor>
     fraction_digits = decimal_detail::take_digits(in, integer);
     length += 1 + fraction_digits;
   }
-  found.value_length = length;
+  int value_length = length;
+  long exponent = 0;
   if (in.peek() == 'E' || in.peek() == 'e') {
     in.take();
     ++length;
@@ -111,22 +118,25 @@ template <typename Cursor>
       in.take();
       ++length;
     }
-    long exponent = 0;
+    long written = 0;
     int exponent_digits = 0;
     for (; is_digit(in.peek()); in.take(), ++exponent_digits) {
-      if (exponent < 1000000) exponent = exponent * 10 + (in.peek() - '0');
+      if (written < 1000000) written = written * 10 + (in.peek() - '0');
     }
     length += exponent_digits;
     if (exponent_digits > 0) {
-      found.exponent = negative_exponent ? -exponent : exponent;
-      found.value_length = length;
+      exponent = negative_exponent ? -written : written;
+      value_length = length;
     }
   }
-  found.integer = integer;
-  found.digits = integer_digits + fraction_digits;
-  found.fraction_digits = fraction_digits;
-  found.token_length = length;
-  parts = found;
+  parts.negative = negative;
+  parts.integer = integer;
+  parts.digits = integer_digits + fraction_digits;
+  parts.fraction_digits = fraction_digits;
+  parts.exponent = exponent;
+  parts.sign_length = sign_length;
+  parts.value_length = value_length;
+  parts.token_length = length;
 }
 
 // A cursor over bytes that are followed by a byte outside the grammar (the

@@ -1,5 +1,6 @@
 #include "parvex/keyword_search.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -25,7 +26,7 @@ const unsigned char* find_param(const unsigned char* p, const unsigned char* end
     unsigned starts = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, first), _mm_cmpeq_epi8(next, second))));
     for (; starts != 0; starts &= starts - 1) {
-      const unsigned char* candidate = p + __builtin_ctz(starts);
+      const unsigned char* candidate = p + std::countr_zero(starts);
       if (end - candidate >= 5 && std::memcmp(candidate, "param", 5) == 0) return candidate;
     }
   }

@@ -44,9 +44,8 @@ float narrow_to_float(double value) {
   return std::signbit(value) ? -limit : limit;
 }
 
-// The full conversion, for what the short path refuses.  Out of line, so
-// that the short path keeps a small frame.
-[[gnu::cold]] float convert_in_full(std::string_view text, const DecimalParts& parts) {
+// The full conversion, for what the short path refuses.
+float convert_in_full(std::string_view text, const DecimalParts& parts) {
   if (parts.digits == 0) return 0.0f;
   const std::string_view unsigned_part = text.substr(static_cast<std::size_t>(parts.sign_length),
                                                      static_cast<std::size_t>(parts.value_length - parts.sign_length));

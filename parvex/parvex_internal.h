@@ -70,7 +70,7 @@ class MessageLog {
   // Formats one message, exactly as the format gives it (no line feed is
   // added), keeps it and delivers it.  Throws std::bad_alloc when the text
   // cannot grow; the message is then neither kept nor delivered.
-  [[gnu::format(printf, 2, 3)]] void report(const char* format, ...);
+  PARVEX_PRINTF_FORMAT(2, 3) void report(const char* format, ...);
   // Keeps and delivers "parvex error: out of memory while loading NAME\n"
   // (or the search path's message when `path_lost`), never failing: when
   // the text cannot grow, the message replaces it in a reserve of fixed

@@ -9,6 +9,25 @@
 #include <string>
 #include <string_view>
 
+// ---- Compiler -------------------------------------------------------------
+
+// Has the compiler check the arguments of a printf-style function, where it
+// can: the positions of the format and of the first argument.
+#if defined(__GNUC__)
+#define PARVEX_PRINTF_FORMAT(format_position, first_position) \
+  __attribute__((format(printf, format_position, first_position)))
+#else
+#define PARVEX_PRINTF_FORMAT(format_position, first_position)
+#endif
+
+// Inlines a function that a hot loop calls from few places, where the
+// compiler's own estimate would keep it out of line; plain `inline` elsewhere.
+#if defined(__GNUC__)
+#define PARVEX_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define PARVEX_ALWAYS_INLINE inline
+#endif
+
 // ---- Files ----------------------------------------------------------------
 
 bool platform_path_exists(const char* path);

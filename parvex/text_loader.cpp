@@ -2,11 +2,13 @@
 // name, a preamble up to the first declaration, then parameter declarations
 // and code sections in any order.  The compiled code is not understood; it is
 // skipped token by token up to the next declaration keyword.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "parvex/parvex_internal.h"
+#include "parvex/token_scan.h"
 
 namespace {
 
@@ -130,8 +132,9 @@ struct Token {
   float value_ = 0;  // of the token that read_value() read
 };
 
-ArgType type_of(Token& token) {
-  switch (token.keyword()) {
+// The argument type that a type word names; unknown for any other word.
+ArgType type_of(Keyword keyword) {
+  switch (keyword) {
     case Keyword::float_type:
       return ARG_TYPE_FLOAT;
     case Keyword::point_type:
@@ -282,7 +285,7 @@ void read_array_length(Token& token, SHADER_ARG& arg) {
 
 // One declaration from its type word on; `token` holds the type word.
 void read_declaration(Token& token, ArgDetail detail, HeldShader& shader) {
-  const ArgType type = type_of(token);
+  const ArgType type = type_of(token.keyword());
   token.read();
   SHADER_ARG& arg = shader.new_arg();
   arg.arg_name = shader.texts.copy(token.text);
@@ -293,6 +296,183 @@ void read_declaration(Token& token, ArgDetail detail, HeldShader& shader) {
   arg.arg_type = type;
   ++shader.arg_count;
 }
+
+// A declaration that lies wholly in the tokenizer's block, read ahead in
+// place and taken in one pass, as the general path below would read it: one
+// loop over the tokens, each scanned once, with the declaration's part that
+// it stands for as the loop's state.  Anything that needs more than the
+// block's bytes falls back to the general path: a token pushed back, a code
+// section or a type word of no type, a name that is no identifier, a value
+// that is no number or one that the short conversion refuses, a string
+// default that is no quoted string, an empty string after a point-like
+// default's one value (which push-back would lose), or the block's end
+// within two bytes of a token where more input follows.  Falling back reads
+// nothing.
+class BlockDeclaration {
+ public:
+  // Reads the declaration at the tokenizer's unread bytes; false, with
+  // nothing read, when it needs the general path.  One object serves a
+  // whole load: each read starts afresh.
+  bool read(Tokenizer& input, HeldShader& shader) {
+    start(input.unread());
+    if (p_ == end_) return false;
+    for (;;) {
+      const slc_scan::Token token = slc_scan::scan(p_, end_);
+      if (!slc_scan::is_whole(token, end_, is_last_) && !ends_point_default(token)) return false;
+      switch (take(token)) {
+        case Taken::more:
+          continue;
+        case Taken::refused:
+          return false;
+        case Taken::all:
+          keep(shader);
+          input.consume_to(p_);
+          return true;
+      }
+    }
+  }
+
+ private:
+  enum class Part { head, name, array_length, values, second_value, space };
+  enum class Taken { more, refused, all };
+
+  void start(Tokenizer::Unread unread) {
+    p_ = unread.first;
+    end_ = unread.end;
+    is_last_ = unread.is_last;
+    part_ = Part::head;
+    keyword_seen_ = detail_seen_ = has_space_ = false;
+    detail_ = ARG_DETAIL_UNIFORM;
+    type_ = ARG_TYPE_UNKNOWN;
+    array_length_ = value_count_ = 0;
+  }
+
+  // The end of the input where a point-like default may take one more
+  // token: the default is complete, as the general path finds it.
+  bool ends_point_default(const slc_scan::Token& token) const {
+    return token.kind == SLC_TOKEN_NONE && is_last_ && (part_ == Part::second_value || part_ == Part::space);
+  }
+
+  // Takes `token` as the next part of the declaration.  A token that decides
+  // between two readings of a point-like default and is not taken stays
+  // unread, as the general path pushes it back.
+  Taken take(const slc_scan::Token& token) {
+    switch (part_) {
+      case Part::head:
+        return take_head(token);
+      case Part::name:
+        if (token.kind != SLC_TOKEN_WORD) return Taken::refused;
+        name_ = token.text;
+        consume(token);
+        part_ = *p_ == '[' ? Part::array_length : Part::values;
+        p_ += part_ == Part::array_length ? 1 : 0;
+        return Taken::more;
+      case Part::array_length:
+        array_length_ = slc_text_to_int(token.text);
+        consume(token);
+        if (*p_ == ']') ++p_;
+        part_ = Part::values;
+        return Taken::more;
+      case Part::values:
+        return take_value(token);
+      case Part::second_value:
+        if (token.kind == SLC_TOKEN_NUMBER) return take_value(token);
+        // Pushed back, an empty string would be lost and the token after it
+        // read as the space.
+        if (token.kind == SLC_TOKEN_STRING && token.text.empty()) return Taken::refused;
+        values_[1] = values_[2] = values_[0];
+        value_count_ = 3;
+        return take_space(token);
+      case Part::space:
+        return take_space(token);
+    }
+    return Taken::refused;
+  }
+
+  // The optional keyword and detail word, then the type word.
+  Taken take_head(const slc_scan::Token& token) {
+    const Keyword keyword = keyword_of(token.text);
+    consume(token);
+    if ((keyword == Keyword::param || keyword == Keyword::oparam) && !keyword_seen_ && !detail_seen_) {
+      keyword_seen_ = true;
+      return Taken::more;
+    }
+    if ((keyword == Keyword::varying || keyword == Keyword::uniform) && !detail_seen_) {
+      detail_seen_ = true;
+      detail_ = keyword == Keyword::varying ? ARG_DETAIL_VARYING : ARG_DETAIL_UNIFORM;
+      return Taken::more;
+    }
+    type_ = type_of(keyword);
+    part_ = Part::name;
+    return type_ != ARG_TYPE_UNKNOWN ? Taken::more : Taken::refused;
+  }
+
+  Taken take_value(const slc_scan::Token& token) {
+    if (type_ == ARG_TYPE_STRING) {
+      if (token.kind != SLC_TOKEN_STRING) return Taken::refused;
+      text_ = token.text;
+      consume(token);
+      return Taken::all;
+    }
+    if (token.kind != SLC_TOKEN_NUMBER || !token.has_value) return Taken::refused;
+    values_[value_count_] = token.value;
+    ++value_count_;
+    consume(token);
+    switch (type_) {
+      case ARG_TYPE_FLOAT:
+        return Taken::all;
+      case ARG_TYPE_MATRIX:
+        return value_count_ == 16 ? Taken::all : Taken::more;
+      default:
+        part_ = value_count_ == 1 ? Part::second_value : value_count_ == 3 ? Part::space : Part::values;
+        return Taken::more;
+    }
+  }
+
+  Taken take_space(const slc_scan::Token& token) {
+    if (token.kind != SLC_TOKEN_STRING) return Taken::all;
+    text_ = token.text;
+    has_space_ = true;
+    consume(token);
+    return Taken::all;
+  }
+
+  void consume(const slc_scan::Token& token) { p_ = token.next; }
+
+  // The record, filled as read_declaration() fills it.
+  void keep(HeldShader& shader) const {
+    SHADER_ARG& arg = shader.new_arg();
+    arg.arg_name = shader.texts.copy(name_);
+    arg.storage = ARG_STORAGE_PARAMETER;
+    arg.detail = detail_;
+    arg.array_length = array_length_;
+    std::copy_n(values_, value_count_, arg.values);
+    if (type_ == ARG_TYPE_STRING) {
+      arg.default_value = shader.texts.copy(text_);
+    } else {
+      arg.default_value = arg.values;
+      if (has_space_) arg.space = shader.texts.copy(text_);
+    }
+    arg.flags = ARG_HAS_DEFAULT;
+    arg.arg_type = type_;
+    ++shader.arg_count;
+  }
+
+  const unsigned char* p_ = nullptr;       // where the next token is looked for
+  const unsigned char* end_ = nullptr;     // end of the bytes in the block
+  bool is_last_ = false;                   // whether they are the last of the input
+  Part part_ = Part::head;                 // what the next token stands for
+  bool keyword_seen_ = false;              // "param" or "oparam" taken
+  bool detail_seen_ = false;               // "varying" or "uniform" taken
+  ArgDetail detail_ = ARG_DETAIL_UNIFORM;  // the detail word's, or uniform
+  ArgType type_ = ARG_TYPE_UNKNOWN;        // the type word's
+  std::string_view name_;                  // in the block
+  int array_length_ = 0;                   // the bracketed number, or 0
+  float values_[16];                       // the default's values read so far
+  int value_count_ = 0;                    // how many of values_ are read
+  std::string_view text_;                  // the string default, or the space, in the block
+  bool has_space_ = false;                 // whether a point-like default names a space
+};
 
 ArgDetail read_detail(Token& token) {
   if (token.keyword() == Keyword::varying) {
@@ -310,7 +490,9 @@ bool is_code_section(Token& token) {
 // Declarations and code sections up to the end of the file; the keyword that
 // ended the preamble counts as read.
 void read_body(Token& token, HeldShader& shader) {
+  BlockDeclaration in_block;
   for (;;) {
+    if (in_block.read(token.input, shader)) continue;
     token.read();
     if (token.is_declaration_keyword()) token.read();
     if (token.at_end()) return;

@@ -1,8 +1,8 @@
 // The compiled shader tokenizer: splits a compiled shader text into
 // identifiers, numbers, quoted strings and single characters, with one
 // character of lookahead and one token of push-back.  It owns its input (an
-// open file or a copy of a text in memory, read in large blocks), its
-// lookahead and its push-back; one text load of one reader uses it at a time.
+// open file or a text in memory), read into one block that the token rules
+// (token_scan.h) walk in place; one text load of one reader uses it at a time.
 #ifndef PARVEX_TOKENIZER_H
 #define PARVEX_TOKENIZER_H
 
@@ -19,8 +19,6 @@ enum {
   SLC_TOKEN_STRING = 34,  // text between double quotes
 };
 
-// The working state of the scans.  The scans in tokenizer.cpp are free
-// functions over it, so that each is compiled with its sink inline.
 // Bytes read at once: large reads for long code sections.  The fuzz targets
 // build the reader with small blocks, so that short inputs cross them.
 #ifndef PARVEX_TOKENIZER_BLOCK_SIZE
@@ -30,21 +28,23 @@ enum {
 struct TokenizerState {
   static constexpr std::size_t block_size = PARVEX_TOKENIZER_BLOCK_SIZE;
 
-  unsigned char lookahead = 0;  // next unread character (stale once at_end is set)
-  bool at_end = true;           // true once the last character has been consumed
-  int read_error = 0;           // errno of the read that ended the input, or 0
-  std::string pushback_text;    // pushed-back token; empty means the slot is empty
-  int pushback_kind = 0;        // kind of the pushed-back token
-  std::string token_text;       // text of the last token not delivered in place
-  // Block of input read ahead, and a carriage return after it, where the
-  // in-block scans stop; allocated at the first reset and kept.
-  std::unique_ptr<unsigned char[]> input;
-  const unsigned char* input_next = nullptr;  // next unread byte of input
-  const unsigned char* input_end = nullptr;   // end of the bytes in input
-  int fd = -1;                                // file read from, or -1
-  std::uint64_t file_left = 0;                // bytes of the file, as it was opened, not yet read
-  const char* memory_next = nullptr;          // rest of a text in memory, when reading one
-  std::size_t memory_left = 0;                // bytes of it not yet in input
+  // Input read ahead, block_size bytes at a time, behind the unread tail of
+  // the last read, and followed by two carriage returns where the scans
+  // stop; twice block_size, grown only for a token longer than half of it,
+  // and kept.
+  std::unique_ptr<unsigned char[]> block;
+  std::size_t block_capacity = 0;       // bytes of `block`
+  const unsigned char* next = nullptr;  // the lookahead: first unread byte of the block
+  const unsigned char* end = nullptr;   // end of the bytes read into the block
+  bool exhausted = true;                // nothing of the input lies beyond `end`
+  int read_error = 0;                   // errno of the read that ended the input, or 0
+  std::string pushback_text;            // pushed-back token; empty means the slot is empty
+  int pushback_kind = 0;                // kind of the pushed-back token
+  std::string delivered;                // the pushed-back token once delivered, apart from the slot
+  int fd = -1;                          // file read from, or -1
+  std::uint64_t file_left = 0;          // bytes of the file, as it was opened, not yet read
+  const char* memory_next = nullptr;    // rest of a text in memory, when reading one
+  std::size_t memory_left = 0;          // bytes of it not yet in the block
 };
 
 class Tokenizer {
@@ -58,9 +58,11 @@ class Tokenizer {
   // Forgets the input; the release calls it when it closes the file.
   void drop_input();
 
-  int peek_char() const { return s_.lookahead; }
+  // The lookahead; once the input is at its end, the last character consumed
+  // (0 for an empty input).
+  int peek_char() const;
   int get_char();
-  bool at_end() const { return s_.at_end; }
+  bool at_end() const { return s_.next == s_.end; }
   // errno of a read that failed; 0 while none did.  A failed read ends the input.
   int read_error() const { return s_.read_error; }
 
@@ -68,16 +70,29 @@ class Tokenizer {
   // valid until the next call into the tokenizer; `text` is left alone when
   // the kind is SLC_TOKEN_NONE.
   int get_token(std::string_view& text);
-  // The same as get_token(), faster where a number is the likely token, as
-  // among the values of a declaration; also gives slc_text_to_float(text) in
-  // `value`, converted while the token is scanned where it can be.
+  // The same as get_token(), and gives slc_text_to_float(text) in `value`
+  // (0 at the end of the input), converted from the scan where it can be.
   int get_value_token(std::string_view& text, float& value);
   // Pushes one token back; an empty text cannot be pushed back and is lost.
   void unget_token(std::string_view text, int kind);
-  // Reads tokens as get_token() does, but keeps no text, up to the first whose
-  // text is "param" or "oparam": gives its kind, with `text` pointing at its
-  // text.  SLC_TOKEN_NONE when the input ends first.  Skips code sections.
+  // Reads tokens as get_token() does up to the first whose text is "param"
+  // or "oparam": gives its kind, with `text` pointing at its text.
+  // SLC_TOKEN_NONE when the input ends first.  Skips code sections.
   int skip_to_declaration(std::string_view& text);
+
+  // For reading ahead in place: the unread bytes [first, end) of the block,
+  // followed by the scans' stop bytes; empty while a token is pushed back.
+  // When few bytes are left it refills first, so that the next declaration
+  // is likely whole in the block.
+  struct Unread {
+    const unsigned char* first;
+    const unsigned char* end;
+    bool is_last;  // no input follows `end`
+  };
+  Unread unread();
+  // Consumes what was read ahead: `next` lies in unread(), two bytes or more
+  // before its end, or before it when it is the last.
+  void consume_to(const unsigned char* next) { s_.next = next; }
 
  private:
   void start();

@@ -1,44 +1,38 @@
 #include "tool/dialog_script.h"
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 
 namespace {
-
-// "\t\tdefault { ", the first `count` values and " }\n".  The values are
-// separated by one blank, or, with `blank_after_each`, each is followed by
-// one, so that two blanks stand before the closing brace.
-void put_default_line(ScriptOutput& script, const float* values, int count, bool blank_after_each) {
-  script << "\t\tdefault { ";
-  if (blank_after_each) {
-    for (int i = 0; i < count; ++i) script << values[i] << " ";
-  } else {
-    script << values[0];
-    for (int i = 1; i < count; ++i) script << " " << values[i];
-  }
-  script << " }\n";
-}
 
 const char* type_word(int type) {
   const char* word = slc_type_name(type);
   return word != nullptr ? word : "unknown";
 }
 
-// The fixed middle of a parm block for each argument type: the end of the
-// label line, with the type's display word, and the type and size lines
-// (none for a type without a Houdini counterpart).  Made once from the
-// reader's words, so that a parm block is put together from pieces of known
-// length.
-class ParmMiddles {
+// The fixed texts of a parm block for each argument type, made once from the
+// reader's words, so that a parm block is put together from a few pieces of
+// known length: between the name and the default values the end of the
+// label line, with the type's display word, the type and size lines (none
+// for a type without a Houdini counterpart) and the opening of the default
+// line; after the values the end of the default line and of the block.
+class ParmPieces {
  public:
-  ParmMiddles() {
-    for (int type = 0; type < type_count; ++type) texts_[type] = middle_of(type);
+  ParmPieces() {
+    for (int type = 0; type < type_count; ++type) {
+      middles_[type] = middle_of(type);
+      ends_[type] = end_of(type);
+    }
   }
 
-  std::string_view operator[](int type) const { return texts_[type >= 0 && type < type_count ? type : 0]; }
+  std::string_view middle(int type) const { return middles_[index(type)]; }
+  std::string_view end(int type) const { return ends_[index(type)]; }
 
  private:
   static constexpr int type_count = ARG_TYPE_MATRIX + 1;
+
+  static int index(int type) { return type >= 0 && type < type_count ? type : 0; }
 
   static std::string middle_of(int type) {
     const std::string label_end = std::string(" (") + type_word(type) + ")\"\n";
@@ -46,37 +40,83 @@ class ParmMiddles {
       case ARG_TYPE_POINT:
       case ARG_TYPE_VECTOR:
       case ARG_TYPE_NORMAL:
-        return label_end + "\t\ttype    float\n\t\tsize    3\n";
+        return label_end + "\t\ttype    float\n\t\tsize    3\n\t\tdefault { ";
       case ARG_TYPE_COLOR:
-        return label_end + "\t\ttype    color\n\t\tsize    3\n";
+        return label_end + "\t\ttype    color\n\t\tsize    3\n\t\tdefault { ";
       case ARG_TYPE_FLOAT:
-        return label_end + "\t\ttype    " + type_word(type) + "\n";
+        return label_end + "\t\ttype    " + type_word(type) + "\n\t\tdefault { ";
       case ARG_TYPE_STRING:
-        return label_end + "\t\ttype    file\n";
+        return label_end + "\t\ttype    file\n\t\tdefault { \"";
       case ARG_TYPE_MATRIX:
-        return label_end + "\t\ttype    float\n\t\tsize    16\n";
+        return label_end + "\t\ttype    float\n\t\tsize    16\n\t\tdefault { ";
       default:
         return label_end;
     }
   }
 
-  std::string texts_[type_count];
+  // A matrix's values are each followed by a blank, so that two blanks stand
+  // before its closing brace.
+  static std::string end_of(int type) {
+    switch (type) {
+      case ARG_TYPE_STRING:
+        return "\" }\n\t}\n";
+      case ARG_TYPE_MATRIX:
+        return "  }\n\t}\n";
+      default:
+        return slc_type_value_count(type) > 0 ? " }\n\t}\n" : "\t}\n";
+    }
+  }
+
+  std::string middles_[type_count];
+  std::string ends_[type_count];
 };
 
-const ParmMiddles& parm_middles() {
-  static const ParmMiddles middles;
-  return middles;
+const ParmPieces& parm_pieces() {
+  static const ParmPieces pieces;
+  return pieces;
 }
 
-// The default line; a type without a Houdini counterpart (no values, no
-// string) gets none.
-void put_default(ScriptOutput& script, const SHADER_ARG& arg) {
-  if (arg.arg_type == ARG_TYPE_STRING) {
-    const char* text = static_cast<const char*>(arg.default_value);
-    script << "\t\tdefault { \"" << (text != nullptr ? text : "") << "\" }\n";
-  } else if (const int count = slc_type_value_count(arg.arg_type); count > 0) {
-    put_default_line(script, arg.values, count, arg.arg_type == ARG_TYPE_MATRIX);
-  }
+// The default's values, separated by one blank; none for a type without
+// values.
+void put_values(ScriptOutput& script, const SHADER_ARG& arg) {
+  const int count = slc_type_value_count(arg.arg_type);
+  if (count <= 0) return;
+  script << arg.values[0];
+  for (int i = 1; i < count; ++i) script << " " << arg.values[i];
+}
+
+std::string_view string_default(const SHADER_ARG& arg) {
+  const char* text = arg.arg_type == ARG_TYPE_STRING ? static_cast<const char*>(arg.default_value) : nullptr;
+  return text != nullptr ? text : "";
+}
+
+// The parm block piece by piece, for texts of any length.
+void put_parm_in_pieces(ScriptOutput& script, const SHADER_ARG& arg, std::string_view name, std::string_view text) {
+  const ParmPieces& pieces = parm_pieces();
+  script << "\tparm {\n\t\tname    " << name << "\n\t\toption  " << name << "\n\t\tlabel   \"" << name
+         << pieces.middle(arg.arg_type) << text;
+  put_values(script, arg);
+  script << pieces.end(arg.arg_type);
+}
+
+// Names and string defaults up to this length are put together in a buffer
+// on the stack and handed to the output as one piece; longer ones go piece
+// by piece.
+constexpr std::size_t short_text = 256;
+// The block's longest texts: the three names and the string default, the
+// fixed pieces (the longest is below 128 bytes each) and sixteen values with
+// the blanks between them.
+constexpr std::size_t parm_room = 4 * short_text + 4 * 128 + 16 * (fixed_text_room + 1);
+
+char* put_text(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+template <std::size_t size>
+char* put_text(char* out, const char (&literal)[size]) {
+  std::memcpy(out, literal, size - 1);
+  return out + size - 1;
 }
 
 // Every output, so that a shader module's code, which runs as the module is
@@ -115,10 +155,27 @@ void put_script_header(ScriptOutput& script, std::string_view shader_name) {
 
 void put_parm(ScriptOutput& script, const SHADER_ARG& arg) {
   const std::string_view name = arg.arg_name;
-  script << "\tparm {\n\t\tname    " << name << "\n\t\toption  " << name << "\n\t\tlabel   \"" << name
-         << parm_middles()[arg.arg_type];
-  put_default(script, arg);
-  script << "\t}\n";
+  const std::string_view text = string_default(arg);
+  if (name.size() > short_text || text.size() > short_text) return put_parm_in_pieces(script, arg, name, text);
+  const ParmPieces& pieces = parm_pieces();
+  char block[parm_room];
+  char* out = put_text(block, "\tparm {\n\t\tname    ");
+  out = put_text(out, name);
+  out = put_text(out, "\n\t\toption  ");
+  out = put_text(out, name);
+  out = put_text(out, "\n\t\tlabel   \"");
+  out = put_text(out, name);
+  out = put_text(out, pieces.middle(arg.arg_type));
+  out = put_text(out, text);
+  if (const int count = slc_type_value_count(arg.arg_type); count > 0) {
+    out = format_fixed(out, arg.values[0]);
+    for (int i = 1; i < count; ++i) {
+      *out++ = ' ';
+      out = format_fixed(out, arg.values[i]);
+    }
+  }
+  out = put_text(out, pieces.end(arg.arg_type));
+  script << std::string_view(block, static_cast<std::size_t>(out - block));
 }
 
 ScriptOutput* output_for_kind(ArgType kind, const DialogOutputs& outputs) {

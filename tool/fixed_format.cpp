@@ -38,10 +38,20 @@ constexpr std::uint64_t ascii_zeros = 0x3030303030303030;
 static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
               "put_word stores the bytes of a word in text order on little- and big-endian machines only");
 
+// The bytes of `word` in the opposite order; compilers make one instruction
+// of the loop.
+constexpr std::uint64_t reversed_bytes(std::uint64_t word) {
+  std::uint64_t reversed = 0;
+  for (int i = 0; i < 8; ++i, word >>= 8) reversed = reversed << 8 | (word & 0xff);
+  return reversed;
+}
+
+static_assert(reversed_bytes(0x0102030405060708) == 0x0807060504030201);
+
 // Stores all eight bytes of `text` at `out`, its lowest byte first; the
 // caller keeps the first `length` and writes over the rest.
 char* put_word(char* out, std::uint64_t text, int length) {
-  if constexpr (std::endian::native == std::endian::big) text = __builtin_bswap64(text);
+  if constexpr (std::endian::native == std::endian::big) text = reversed_bytes(text);
   std::memcpy(out, &text, sizeof text);
   return out + length;
 }
@@ -57,6 +67,16 @@ char* put_integer(char* out, std::uint64_t value) {
 // Six digits, with leading zeros, for a value below 10^6.
 char* put_six_digits(char* out, std::uint64_t value) {
   return put_word(out, (eight_digits(value) | ascii_zeros) >> 16, 6);
+}
+
+// A value below 100 from its millionths: its two integer digits and six
+// decimals are the eight digits of one word; a leading zero is dropped.
+char* put_below_hundred(char* out, std::uint64_t millionths) {
+  const std::uint64_t text = eight_digits(millionths) | ascii_zeros;
+  const int integer_digits = millionths >= 10 * micro ? 2 : 1;
+  out = put_word(out, text >> (8 * (2 - integer_digits)), integer_digits);
+  *out++ = '.';
+  return put_word(out, text >> 16, 6);
 }
 
 // value / 2^shift rounded half to even, for shift from 1 to 63.
@@ -89,6 +109,7 @@ char* format_fixed(char* out, float value) {
   // A million times the magnitude is below 2^44, so its integer part is
   // below 10^8; shifted by 64 or more it rounds to 0.
   const std::uint64_t millionths = exponent < -63 ? 0 : shift_rounding_to_even(mantissa * micro, -exponent);
+  if (millionths < 100 * micro) return put_below_hundred(out, millionths);
   out = put_integer(out, millionths / micro);
   *out++ = '.';
   return put_six_digits(out, millionths % micro);

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "checks/loader_agreement.h"
 #include "checks/number_agreement.h"
 #include "checks/tokenizer_agreement.h"
 #include "parvex/keyword_search.h"
@@ -12,6 +13,8 @@
 namespace {
 
 TEST(Agreement, TokenizerSplitsAsThePlainScanner) { EXPECT_TRUE(tokenizer_agrees(400, 7)); }
+
+TEST(Agreement, LoaderReadsAsThePlainModel) { EXPECT_TRUE(loader_agrees(300, 5)); }
 
 TEST(Agreement, NumbersConvertAsTheFullConversion) { EXPECT_TRUE(numbers_agree(200000, 11)); }
 

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 
 #include "reader_fixture.h"
@@ -110,6 +111,23 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"m", ARG_TYPE_MATRIX, U, {1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}}},
         BodyCase{"EndInPreamble", "anything 1 2 \"x\"\n", {}},
         BodyCase{"CodeSectionToTheEnd", "param float a 1 code b c\n", {{"a", ARG_TYPE_FLOAT, U, {1}}}},
+        BodyCase{"PointLastInTheFile",
+                 "param point p 1 2 3\nparam color c 4\n",
+                 {{"p", ARG_TYPE_POINT, U, {1, 2, 3}}, {"c", ARG_TYPE_COLOR, U, {4, 4, 4}}}},
+        BodyCase{"LoneCarriageReturnAfterTheValues",
+                 "param color c 1\r param float f 2\n",
+                 {{"c", ARG_TYPE_COLOR, U, {1, 1, 1}},
+                  {"param", ARG_TYPE_UNKNOWN, U, {}, std::nullopt, 0, ARG_STORAGE_PARAMETER, 0},
+                  {"f", ARG_TYPE_FLOAT, U, {2}}}},
+        BodyCase{"NumbersBeyondTheShortConversion",
+                 "param float big 1e400\nparam float long 12345678901234567890\nparam float sign -\n",
+                 {{"big", ARG_TYPE_FLOAT, U, {HUGE_VALF}},
+                  {"long", ARG_TYPE_FLOAT, U, {12345678901234567890.0f}},
+                  {"sign", ARG_TYPE_FLOAT, U, {0}}}},
+        BodyCase{"KeywordAfterTheDetailIsTheTypeWord",
+                 "param varying param f 1\n",
+                 {{"f", ARG_TYPE_UNKNOWN, V, {}, std::nullopt, 0, ARG_STORAGE_PARAMETER, 0},
+                  {"", ARG_TYPE_UNKNOWN, U, {}, std::nullopt, 0, ARG_STORAGE_PARAMETER, 0}}},
         BodyCase{"CarriageReturnLineFeedReadsAsLineFeed",
                  "param uniform string tex \"a b\"\r\nparam point p 1 \"world\"\r\n",
                  {{"tex", ARG_TYPE_STRING, U, {}}, {"p", ARG_TYPE_POINT, U, {1, 1, 1}, "world"}}}),

@@ -169,3 +169,32 @@ TEST_F(TokenizerTest, CharacterAccessSeesTheBracketAfterAName) {
 }
 
 }  // namespace
+
+namespace {
+
+// A carriage return as the last byte of a block: the byte after it, in the
+// next block, decides whether it stands for a line feed; a token that
+// reaches the block's end goes on in the next one, and tokens of megabytes
+// are delivered whole.
+TEST(TokenizerBlocks, TheEndOfABlockSplitsNothing) {
+  const std::size_t block = TokenizerState::block_size;
+  const std::string filler = "a" + std::string(block - 2, ' ');
+  const std::string long_word(3 * block + 7, 'w');
+  const std::string megabytes(4 << 20, 's');
+  struct Case {
+    std::string input;
+    std::vector<Token> tokens;
+  } cases[] = {
+      {filler + "\r\nb", {{SLC_TOKEN_WORD, "a"}, {SLC_TOKEN_WORD, "b"}}},
+      {filler + "\rb", {{SLC_TOKEN_WORD, "a"}, {'\r', "\r"}, {SLC_TOKEN_WORD, "b"}}},
+      {filler + "\"q\r\nb", {{SLC_TOKEN_WORD, "a"}, {SLC_TOKEN_STRING, "q"}, {SLC_TOKEN_WORD, "b"}}},
+      {filler + " 1.5e-3 x", {{SLC_TOKEN_WORD, "a"}, {SLC_TOKEN_NUMBER, "1.5e-3"}, {SLC_TOKEN_WORD, "x"}}},
+      {filler + long_word + " 7", {{SLC_TOKEN_WORD, "a"}, {SLC_TOKEN_WORD, long_word}, {SLC_TOKEN_NUMBER, "7"}}},
+      {"\"" + long_word + "\r", {{SLC_TOKEN_STRING, long_word}}},
+      {"x \"" + megabytes + "\"\r\n" + megabytes,
+       {{SLC_TOKEN_WORD, "x"}, {SLC_TOKEN_STRING, megabytes}, {SLC_TOKEN_WORD, megabytes}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tokens_of(c.input), c.tokens) << c.input.size() << " bytes";
+}
+
+}  // namespace

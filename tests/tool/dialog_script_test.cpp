@@ -169,3 +169,24 @@ TEST_F(DialogScript, EachKindGoesToItsOutputAndOthersToNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names and string defaults of every length give the same parm block:
+// short ones are put together in one buffer, long ones piece by piece.
+TEST_F(DialogScript, ParmBlocksOfLongTextsAreTheSame) {
+  std::string shader = "surface long_texts\n";
+  std::string expected;
+  for (std::size_t length : {1, 255, 256, 257, 5000}) {
+    const std::string name(length, 'n'), text(length, 't');
+    shader += "param float " + name + " 0.5\nparam string " + name + " \"" + text + "\"\n";
+    const std::string head = "\tparm {\n\t\tname    " + name + "\n\t\toption  " + name + "\n\t\tlabel   \"" + name;
+    expected += head + " (float)\"\n\t\ttype    float\n\t\tdefault { 0.500000 }\n\t}\n";
+    expected += head + " (string)\"\n\t\ttype    file\n\t\tdefault { \"" + text + "\" }\n\t}\n";
+  }
+  write_file("long_texts.slc", shader);
+  write("long_texts");
+  EXPECT_TRUE(same_bytes("script", header("long_texts") + expected + "}\n", outputs.text(3)));
+}
+
+}  // namespace
