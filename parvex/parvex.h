@@ -267,6 +267,8 @@ PARVEX_API const SHADER_ARG *slc_reader_arg_by_name(const slc_reader *reader, co
 PARVEX_API void slc_reader_set_path(slc_reader *reader, const char *path);
 /// The user search path, valid until the next slc_reader_set_path(); NULL when never set.
 PARVEX_API const char *slc_reader_get_path(const slc_reader *reader);
+/// A count that grows when the current directory, ZARNSHADERS or SHADERS changed since this reader's last call.
+PARVEX_API unsigned long slc_reader_search_generation(slc_reader *reader);
 
 /// The reader behind the process-wide interface (slc_load_shader() and the rest); never to be freed.
 PARVEX_API slc_reader *slc_default_reader(void);

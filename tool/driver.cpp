@@ -9,9 +9,9 @@
 #include <cstring>
 #include <memory>
 
-#include "tool/dialog_script.h"
 #include "tool/jobs.h"
 #include "tool/read_ahead.h"
+#include "tool/shader_step.h"
 
 namespace {
 
@@ -108,18 +108,19 @@ void write_banners(OutputSet& outputs, std::time_t start) {
 
 // False when a shader's file was found but could not be read.  On a terminal
 // each progress line is shown as soon as it is written.
-bool walk_arguments(int argc, char** argv, const DialogOutputs& outputs, int jobs) {
+bool walk_arguments(int argc, char** argv, ScriptReader& reader, const DialogOutputs& outputs, int jobs) {
   const bool line_by_line = isatty(STDOUT_FILENO) == 1;
   if (jobs > 1) {
-    int count = 0;
-    while (1 + count < argc && has_slc_suffix(argv[1 + count])) ++count;
-    return write_dialog_scripts_ahead(argv + 1, count, outputs, jobs, [&outputs, line_by_line] {
-      if (line_by_line) outputs.progress->flush();
-    });
+    std::size_t count = 0;
+    while (1 + count < static_cast<std::size_t>(argc) && has_slc_suffix(argv[1 + count])) ++count;
+    return write_dialog_scripts_ahead(reader, argv + 1, count, outputs, static_cast<std::size_t>(jobs),
+                                      [&outputs, line_by_line] {
+                                        if (line_by_line) outputs.progress->flush();
+                                      });
   }
   bool all_read = true;
   for (int i = 1; i < argc && has_slc_suffix(argv[i]); ++i) {
-    if (!write_dialog_script(shader_name_of(argv[i]).c_str(), outputs)) all_read = false;
+    if (!write_dialog_script(reader, shader_name_of(argv[i]), outputs)) all_read = false;
     if (line_by_line) outputs.progress->flush();
   }
   return all_read;
@@ -160,12 +161,17 @@ int run_zavedo(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   if (!open_standard_descriptors()) return 1;
   const int jobs = jobs_of_this_run();
+  ScriptReader reader;
+  if (!reader.usable()) {
+    std::fprintf(stderr, "zavedo: out of memory\n");
+    return 1;
+  }
   OutputSet outputs;
   if (!open_all(outputs)) return 1;
   ScriptOutput progress(STDOUT_FILENO);
   const std::time_t start = std::time(nullptr);
   write_banners(outputs, start);
-  const bool all_read = walk_arguments(argc, argv, outputs.by_kind(progress), jobs);
+  const bool all_read = walk_arguments(argc, argv, reader, outputs.by_kind(progress), jobs);
   close_all(outputs);
   progress.flush();
   const bool all_written = report_write_errors(outputs, progress);

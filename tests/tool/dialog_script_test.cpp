@@ -1,8 +1,6 @@
 // The writer's text, from the records the reader gives for hand-written
 // declarations: one table of declarations and the parm blocks they must
 // give, then the header and the closing line around them.
-#include "tool/dialog_script.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +10,7 @@
 #include "common/golden_case.h"
 #include "common/scratch_dir.h"
 #include "parvex/parvex.h"
+#include "tool/shader_step.h"
 
 namespace {
 
@@ -112,7 +111,7 @@ class DialogScript : public ::testing::Test {
   // Writes the script of `shader_name`; gives the progress line.
   std::string write(const char* shader_name) {
     const std::size_t before = outputs.text(progress).size();
-    EXPECT_TRUE(write_dialog_script(shader_name, outputs.all()));
+    EXPECT_TRUE(write_dialog_script(reader, shader_name, outputs.all()));
     return outputs.text(progress).substr(before);
   }
 
@@ -120,6 +119,7 @@ class DialogScript : public ::testing::Test {
 
   ScratchDir dir;
   Outputs outputs;
+  ScriptReader reader;
 };
 
 TEST_F(DialogScript, EachRecordGivesItsParmBlock) {
