@@ -148,8 +148,12 @@ class DialogWork final : public ShaderWork {
     context.hold.release();
     if (loaded && output_for_kind(slot.result.kind, outputs_) != nullptr) {
       const std::size_t estimate = script_estimate(slot.result.name.size(), slc_reader_arg_count(reader->reader()));
-      context.reserve(estimate);
-      if (estimate > kept_script_capacity) reader->use_buffer(large_scripts_.take(estimate));
+      // An ordinary script counts once it is read: a reservation for each
+      // would cost one more turn of the scheduler's lock.
+      if (estimate > kept_script_capacity) {
+        context.reserve(estimate);
+        reader->use_buffer(large_scripts_.take(estimate));
+      }
       render_for_script(*reader, reader->own_scripts(outputs_), slot.result);
       reader->take_script(slot.result);
     }

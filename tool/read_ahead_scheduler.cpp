@@ -34,8 +34,6 @@ ReadAheadScheduler::ReadAheadScheduler(ShaderWork& work, std::size_t count, std:
     } catch (const std::system_error&) {
       break;
     }
-    std::lock_guard lock(mutex_);
-    ++started_;
   }
 }
 
@@ -58,11 +56,11 @@ bool ReadAheadScheduler::may_take() const { return window_has_room() && modules_
 
 bool ReadAheadScheduler::writer_reads() const { return window_has_room() && (next_take_ == next_write_ || idle_ == 0); }
 
-bool ReadAheadScheduler::wake_a_worker(bool writer_waits) const {
-  if (idle_ == 0 || !may_take()) return false;
-  if (writer_waits) return true;
+bool ReadAheadScheduler::wake_a_worker() const { return idle_ > 0 && may_take(); }
+
+bool ReadAheadScheduler::wake_every_worker() const {
   const std::size_t free_places = next_write_ + places_.size() - next_take_;
-  return idle_ == started_ && free_places >= places_.size() / 2 && bytes_held_ <= byte_budget_ / 2;
+  return wake_a_worker() && free_places >= places_.size() / 2 && bytes_held_ <= byte_budget_ / 2;
 }
 
 bool ReadAheadScheduler::room_for(std::size_t index, std::size_t bytes) const {
@@ -120,6 +118,7 @@ void ReadAheadScheduler::finish_reading(std::size_t index) {
   bytes_held_ = bytes_held_ - place.reserved + place.taken.bytes;
   place.reserved = 0;
   place.state = PlaceState::ready;
+  modules_in_a_row_ = place.taken.outcome == ReadOutcome::module_found ? modules_in_a_row_ + 1 : 0;
   if (index == next_write_) wake_writer_.notify_one();
   check_invariant();
 }
@@ -130,7 +129,7 @@ void ReadAheadScheduler::finish_reading(std::size_t index) {
 void ReadAheadScheduler::wait_for_turn(std::unique_lock<std::mutex>& lock) {
   const Place& head = places_[place_of(next_write_)];
   while (head.state != PlaceState::ready) {
-    if (wake_a_worker(true)) wake_workers_.notify_one();
+    if (wake_a_worker()) wake_workers_.notify_one();
     if (!writer_reads()) {
       wake_writer_.wait(lock);
       continue;
@@ -161,13 +160,12 @@ bool ReadAheadScheduler::write_next() {
     head.looked_up_in = lookup_epoch_;
     head.taken = work_.read(0, index, place_number, context);
   }
-  const bool module = head.taken.outcome == ReadOutcome::module_found;
-  const bool read = module ? write_module(place_number) : work_.put(place_number);
+  const bool read =
+      head.taken.outcome == ReadOutcome::module_found ? write_module(place_number) : work_.put(place_number);
   std::lock_guard lock(mutex_);
-  modules_in_a_row_ = module ? modules_in_a_row_ + 1 : 0;
   head = Place{};
   ++next_write_;
-  if (wake_a_worker(false)) wake_workers_.notify_one();
+  if (wake_every_worker()) wake_workers_.notify_all();
   if (reserving_ > 0) room_.notify_all();
   check_invariant();
   return read;

@@ -141,25 +141,24 @@ class ReadAheadScheduler {
   // or within the window and the budget.
   bool window_has_room() const;
   // A worker takes one when the window has room, unless the last shaders
-  // written were a run of modules: each loads at its turn on the writer's
+  // read were a run of modules: each loads at its turn on the writer's
   // thread, a worker's look-ups would only meet the gate held for them, and
-  // the workers sleep until the writer meets a shader of another kind.
+  // the workers sleep until the writer reads a shader of another kind.
   bool may_take() const;
-  // Modules written one after the other, after which the workers sleep.
+  // Modules read one after the other, after which the workers sleep.
   static constexpr std::size_t module_run = 8;
 
   // The writer reads ahead itself when its head is not taken yet, or when
   // every worker is busy: idle workers would read faster than a writer that
   // must also write.
   bool writer_reads() const;
-  // Idle workers are woken one at a time, where more reading is wanted:
-  // when the writer finds that no one has taken its head yet (the readers
-  // fall behind),
-  // and, when every worker sleeps, once half the window and half the budget
-  // are free again.  An awake worker goes on taking shaders by itself; each
-  // wake-up costs more than looking up a small shader, and a window full of
-  // modules lets the workers sleep until the writer has loaded half of them.
-  bool wake_a_worker(bool writer_waits) const;
+  // Idle workers are woken where more reading is wanted: one whenever the
+  // writer waits for its head (the readers fall behind), and all of them
+  // once half the window and half the budget are free again, not at every
+  // place: each wake-up costs more than looking up
+  // a small shader.  An awake worker goes on taking shaders by itself.
+  bool wake_a_worker() const;
+  bool wake_every_worker() const;
   // A reading thread may render a script of `bytes` for shader `index`.
   bool room_for(std::size_t index, std::size_t bytes) const;
 
@@ -190,8 +189,7 @@ class ReadAheadScheduler {
   std::size_t next_write_ = 0;            // the head: the next shader to write
   std::size_t bytes_held_ = 0;            // what the taken places hold
   std::size_t idle_ = 0;                  // workers waiting for a shader to take
-  std::size_t started_ = 0;               // workers running
-  std::size_t modules_in_a_row_ = 0;      // modules among the last shaders written, since another kind
+  std::size_t modules_in_a_row_ = 0;      // modules among the last shaders read, since another kind
   bool stopping_ = false;                 // the workers are to end
 
   std::vector<std::thread> workers_;
