@@ -202,7 +202,8 @@ typedef enum SlcReason {
   SLC_REASON_MODULE_REFUSED = 8,   /* "module_refused": the dynamic loader refused the module */
   SLC_REASON_RECORD_SIZE = 9,      /* "record_size": the module reports another PARAM_INFO size */
   SLC_REASON_NO_TABLE = 10,        /* "no_table": the module exports no param_info table */
-  SLC_REASON_BAD_TABLE = 11        /* "bad_table": the module's table has no end record inside its object */
+  SLC_REASON_BAD_TABLE = 11,       /* "bad_table": the module's table has no end record inside its object */
+  SLC_REASON_OUT_OF_MEMORY = 12
 } SlcReason;
 
 /// Stable lower-case word of a reason ("not_found", ...), or NULL outside the enumeration.  Constant text.

@@ -96,7 +96,11 @@ class LargeBuffers {
     if (text.capacity() <= kept_script_capacity) return;
     text.clear();
     std::lock_guard lock(mutex_);
-    free_.push_back(std::move(text));
+    try {
+      free_.push_back(std::move(text));
+    } catch (const std::bad_alloc&) {
+      std::string().swap(text);  // not kept, then
+    }
   }
 
  private:
@@ -106,6 +110,7 @@ class LargeBuffers {
 
 // One place of the window.
 struct ShaderPlace {
+  const char* argument = nullptr;  // the shader's command-line argument
   ShaderResult result;
   ScriptReader* module_reader = nullptr;  // the reader that found a module, until it is written
 };
@@ -133,32 +138,24 @@ class DialogWork final : public ShaderWork {
   ReadTaken read(std::size_t lane, std::size_t index, std::size_t place, ReadContext& context) override {
     ScriptReader*& reader = lanes_[lane];
     if (reader == nullptr) reader = pool_.take();
-    if (reader == nullptr) return {ReadOutcome::handed_back, 0};
+    if (reader == nullptr) throw std::bad_alloc();
     ShaderPlace& slot = places_[place];
-    slot.result.name = shader_name_of(arguments_[index]);
-    if (find_for_script(*reader, slot.result) == SLC_FOUND_MODULE) {
-      context.hold.release();
-      slot.module_reader = std::exchange(reader, pool_.take());
-      return {ReadOutcome::module_found, kept_reader_bytes};
+    slot.argument = arguments_[index];
+    ScriptReader& current = *reader;
+    try {
+      return read_with(current, lane, slot, context);
+    } catch (const std::bad_alloc&) {
+      slc_reader_release(current.reader());
+      throw;
     }
-    // Opening by an absolute path does not depend on the current directory:
-    // only a relative one is opened, and so read, under the hold.
-    if (is_absolute(slc_reader_found_path(reader->reader()))) context.hold.release();
-    const bool loaded = load_found_for_script(*reader, slot.result);
-    context.hold.release();
-    if (loaded && output_for_kind(slot.result.kind, outputs_) != nullptr) {
-      const std::size_t estimate = script_estimate(slot.result.name.size(), slc_reader_arg_count(reader->reader()));
-      // An ordinary script counts once it is read: a reservation for each
-      // would cost one more turn of the scheduler's lock.
-      if (estimate > kept_script_capacity) {
-        context.reserve(estimate);
-        reader->use_buffer(large_scripts_.take(estimate));
-      }
-      render_for_script(*reader, reader->own_scripts(outputs_), slot.result);
-      reader->take_script(slot.result);
-    }
-    slc_reader_release(reader->reader());
-    return {ReadOutcome::read, slot.result.script.capacity()};
+  }
+
+  bool put_unread(std::size_t place) override {
+    ShaderPlace& slot = places_[place];
+    slot.result.lose_to_out_of_memory();
+    const bool read = put_result(slot.result, shader_name_in(slot.argument), outputs_);
+    slot.result.clear();
+    return read;
   }
 
   void forget(std::size_t place) override {
@@ -171,8 +168,14 @@ class DialogWork final : public ShaderWork {
   bool write_module(std::size_t place) override {
     ShaderPlace& slot = places_[place];
     ScriptReader& reader = *slot.module_reader;
-    if (load_found_for_script(reader, slot.result)) render_for_script(reader, outputs_, slot.result);
-    const bool read = put_result(slot.result, outputs_);
+    try {
+      // Rendering into a file's output allocates nothing: a want of memory
+      // comes before any of the script is written.
+      if (load_found_for_script(reader, slot.result)) render_for_script(reader, outputs_, slot.result);
+    } catch (const std::bad_alloc&) {
+      slot.result.lose_to_out_of_memory();
+    }
+    const bool read = put_result(slot.result, shader_name_in(slot.argument), outputs_);
     give_back_module_reader(slot);
     slot.result.clear();
     return read;
@@ -180,7 +183,7 @@ class DialogWork final : public ShaderWork {
 
   bool put(std::size_t place) override {
     ShaderPlace& slot = places_[place];
-    const bool read = put_result(slot.result, outputs_);
+    const bool read = put_result(slot.result, shader_name_in(slot.argument), outputs_);
     large_scripts_.give(slot.result.script);
     slot.result.clear();
     return read;
@@ -194,6 +197,42 @@ class DialogWork final : public ShaderWork {
   void flush_outputs() override { ::flush_outputs(outputs_); }
 
  private:
+  // A want of memory throws; a file that a worker could not open for want of
+  // descriptors is handed back, to be opened at its turn by the writer,
+  // whose own are free then.
+  ReadTaken read_with(ScriptReader& reader, std::size_t lane, ShaderPlace& slot, ReadContext& context) {
+    slot.result.name = shader_name_in(slot.argument);
+    if (find_for_script(reader, slot.result) == SLC_FOUND_MODULE) {
+      context.hold.release();
+      if (slot.result.out_of_memory) throw std::bad_alloc();
+      slot.module_reader = std::exchange(lanes_[lane], pool_.take());
+      return {ReadOutcome::module_found, kept_reader_bytes};
+    }
+    // Opening by an absolute path does not depend on the current directory:
+    // only a relative one is opened, and so read, under the hold.
+    if (is_absolute(slc_reader_found_path(reader.reader()))) context.hold.release();
+    const bool loaded = load_found_for_script(reader, slot.result);
+    context.hold.release();
+    if (!loaded && lane != 0 && failed_for_a_resource(reader.reader())) {
+      slc_reader_release(reader.reader());
+      slot.result.clear();
+      return {ReadOutcome::handed_back, 0};
+    }
+    if (loaded && output_for_kind(slot.result.kind, outputs_) != nullptr) {
+      const std::size_t estimate = script_estimate(slot.result.name.size(), slc_reader_arg_count(reader.reader()));
+      // An ordinary script counts once it is read: a reservation for each
+      // would cost one more turn of the scheduler's lock.
+      if (estimate > kept_script_capacity) {
+        context.reserve(estimate);
+        reader.use_buffer(large_scripts_.take(estimate));
+      }
+      render_for_script(reader, reader.own_scripts(outputs_), slot.result);
+      reader.take_script(slot.result);
+    }
+    slc_reader_release(reader.reader());
+    return {ReadOutcome::read, slot.result.script.capacity()};
+  }
+
   void give_back_module_reader(ShaderPlace& slot) {
     if (slot.module_reader == nullptr) return;
     slc_reader_release(slot.module_reader->reader());
@@ -217,11 +256,20 @@ bool write_dialog_scripts_ahead(ScriptReader& reader, char* const* arguments, st
                                 const std::function<void()>& after_each) {
   if (count == 0) return true;
   threads = std::min(threads, count);
-  DialogWork work(arguments, outputs, reader, threads, ReadAheadScheduler::places_per_thread * threads);
-  ReadAheadScheduler scheduler(work, count, threads);
+  std::unique_ptr<DialogWork> work;
+  std::unique_ptr<ReadAheadScheduler> scheduler;
+  try {
+    work = std::make_unique<DialogWork>(arguments, outputs, reader, threads,
+                                        ReadAheadScheduler::places_per_thread * threads);
+    scheduler = std::make_unique<ReadAheadScheduler>(*work, count, threads);
+  } catch (const std::bad_alloc&) {
+    // Without memory for the window, the shaders are read one after the
+    // other, on this thread alone.
+    return write_dialog_scripts(reader, arguments, count, outputs, after_each);
+  }
   bool all_read = true;
   for (std::size_t i = 0; i < count; ++i) {
-    if (!scheduler.write_next()) all_read = false;
+    if (!scheduler->write_next()) all_read = false;
     after_each();
   }
   return all_read;

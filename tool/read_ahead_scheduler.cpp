@@ -91,7 +91,7 @@ void ReadAheadScheduler::work_on(std::size_t lane) {
     if (stopping_) return;
     const std::size_t index = take();
     lock.unlock();
-    read_into(lane, index);
+    read_into(lane, index, false);
     lock.lock();
     finish_reading(index);
   }
@@ -104,12 +104,19 @@ std::size_t ReadAheadScheduler::take() {
   return next_take_++;
 }
 
-void ReadAheadScheduler::read_into(std::size_t lane, std::size_t index) {
+// A read that runs out of memory hands its place back to the writer, which
+// reads it again at its turn; the writer's own read at its turn is the last.
+void ReadAheadScheduler::read_into(std::size_t lane, std::size_t index, bool last_chance) {
   Place& place = places_[place_of(index)];
-  ReadContext context(*this, gate_, index, lane == 0);
-  // Read under the hold: the epoch changes only while the writer holds the gate alone.
-  place.looked_up_in = lookup_epoch_;
-  place.taken = work_.read(lane, index, place_of(index), context);
+  try {
+    ReadContext context(*this, gate_, index, lane == 0);
+    // Read under the hold: the epoch changes only while the writer holds the gate alone.
+    place.looked_up_in = lookup_epoch_;
+    place.taken = work_.read(lane, index, place_of(index), context);
+  } catch (const std::bad_alloc&) {
+    work_.forget(place_of(index));
+    place.taken = {last_chance ? ReadOutcome::unread : ReadOutcome::handed_back, 0};
+  }
 }
 
 void ReadAheadScheduler::finish_reading(std::size_t index) {
@@ -136,7 +143,7 @@ void ReadAheadScheduler::wait_for_turn(std::unique_lock<std::mutex>& lock) {
     }
     const std::size_t index = take();
     lock.unlock();
-    read_into(0, index);
+    read_into(0, index, index == next_write_);
     lock.lock();
     finish_reading(index);
   }
@@ -156,12 +163,19 @@ bool ReadAheadScheduler::write_next() {
   // looked up before a module changed what look-ups read.
   if (head.taken.outcome == ReadOutcome::handed_back || head.looked_up_in != lookup_epoch_) {
     work_.forget(place_number);
-    ReadContext context(*this, gate_, index, true);
-    head.looked_up_in = lookup_epoch_;
-    head.taken = work_.read(0, index, place_number, context);
+    read_into(0, index, true);
   }
-  const bool read =
-      head.taken.outcome == ReadOutcome::module_found ? write_module(place_number) : work_.put(place_number);
+  bool read = false;
+  switch (head.taken.outcome) {
+    case ReadOutcome::module_found:
+      read = write_module(place_number);
+      break;
+    case ReadOutcome::unread:
+      read = work_.put_unread(place_number);
+      break;
+    default:
+      read = work_.put(place_number);
+  }
   std::lock_guard lock(mutex_);
   head = Place{};
   ++next_write_;

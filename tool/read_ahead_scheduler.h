@@ -16,7 +16,8 @@
 enum class ReadOutcome {
   read,          // ready to be put
   module_found,  // a shader module: loaded at its turn, on the writer's thread
-  handed_back,   // could not be read on that thread: the writer reads it at its turn
+  handed_back,   // could not be read on that thread (memory, descriptors): the writer reads it at its turn
+  unread,        // could not be read even on the writer's thread: put as lost
 };
 
 struct ReadTaken {
@@ -60,8 +61,13 @@ class ShaderWork {
   virtual bool make_lane(std::size_t lane) = 0;
   // On lane `lane`'s thread: looks shader `index` up and, unless it is a
   // shader module, loads it into place `place`, reserving what its script
-  // will take before rendering it.
+  // will take before rendering it.  Throws std::bad_alloc when it runs out
+  // of memory, with its lane left as it was before.
   virtual ReadTaken read(std::size_t lane, std::size_t index, std::size_t place, ReadContext& context) = 0;
+  // On the writer's thread, at its turn: writes what stands for a shader
+  // that could not be read for want of memory, even on the writer's thread,
+  // and empties place `place`.  False.
+  virtual bool put_unread(std::size_t place) = 0;
   // On the writer's thread: drops what place `place` holds, to be read again.
   virtual void forget(std::size_t place) = 0;
   // On the writer's thread, at its turn, with every output handed to the
@@ -165,7 +171,7 @@ class ReadAheadScheduler {
   void reserve(std::size_t index, std::size_t bytes, bool writer);
   void work_on(std::size_t lane);
   std::size_t take();
-  void read_into(std::size_t lane, std::size_t index);
+  void read_into(std::size_t lane, std::size_t index, bool last_chance);
   void finish_reading(std::size_t index);
   void wait_for_turn(std::unique_lock<std::mutex>& lock);
   bool write_module(std::size_t place);

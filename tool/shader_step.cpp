@@ -1,7 +1,11 @@
 #include "tool/shader_step.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <initializer_list>
+#include <new>
+
+#include "tool/shader_arguments.h"
 
 namespace {
 
@@ -19,8 +23,15 @@ void ShaderResult::clear() {
   name.clear();
   kind = ARG_TYPE_UNKNOWN;
   read = true;
+  out_of_memory = false;
   messages.clear();
   clear_keeping_ordinary(script);
+}
+
+void ShaderResult::lose_to_out_of_memory() {
+  clear();
+  read = false;
+  out_of_memory = true;
 }
 
 ScriptReader::ScriptReader() : reader_(slc_reader_new()) {
@@ -29,8 +40,15 @@ ScriptReader::ScriptReader() : reader_(slc_reader_new()) {
 
 ScriptReader::~ScriptReader() { slc_reader_free(reader_); }
 
+// Called from inside the reader: nothing may leave it.  A message that finds
+// no memory loses the whole load.
 void ScriptReader::keep_message(void* user, const char* message) {
-  static_cast<ScriptReader*>(user)->messages_->emplace_back(message);
+  ShaderResult& result = *static_cast<ScriptReader*>(user)->result_;
+  try {
+    result.messages.emplace_back(message);
+  } catch (const std::bad_alloc&) {
+    result.out_of_memory = true;
+  }
 }
 
 DialogOutputs ScriptReader::own_scripts(const DialogOutputs& outputs) {
@@ -55,12 +73,25 @@ SlcFound find_for_script(ScriptReader& reader, ShaderResult& result) {
   return static_cast<SlcFound>(slc_reader_find(reader.reader(), result.name.c_str()));
 }
 
+bool failed_for_a_resource(const slc_reader* reader) {
+  const int error = slc_reader_errno(reader);
+  switch (slc_reader_reason(reader)) {
+    case SLC_REASON_OUT_OF_MEMORY:
+      return true;
+    case SLC_REASON_OPEN_FAILED:
+      return error == EMFILE || error == ENFILE || error == ENOMEM;
+    default:
+      return false;
+  }
+}
+
 bool load_found_for_script(ScriptReader& reader, ShaderResult& result) {
   reader.collect_messages_in(result);
   slc_reader* const loader = reader.reader();
   const bool loaded = slc_reader_load_found(loader) == 0;
   result.kind = loaded ? slc_reader_shader_type(loader) : ARG_TYPE_UNKNOWN;
-  result.read = loaded || slc_reader_reason(loader) != SLC_REASON_READ_FAILED;
+  result.read = loaded || (slc_reader_reason(loader) != SLC_REASON_READ_FAILED && !failed_for_a_resource(loader));
+  if (result.out_of_memory) throw std::bad_alloc();
   return loaded;
 }
 
@@ -73,7 +104,12 @@ void render_for_script(ScriptReader& reader, const DialogOutputs& scripts, Shade
   }
 }
 
-bool put_result(const ShaderResult& result, const DialogOutputs& outputs) {
+bool put_result(const ShaderResult& result, std::string_view shader_name, const DialogOutputs& outputs) {
+  if (result.out_of_memory) {
+    std::fprintf(stderr, "zavedo: out of memory while reading %.*s\n", static_cast<int>(shader_name.size()),
+                 shader_name.data());
+    return false;
+  }
   for (const std::string& message : result.messages) std::fwrite(message.data(), 1, message.size(), stderr);
   put_progress_line(outputs, result.name, result.kind);
   if (ScriptOutput* script = output_for_kind(result.kind, outputs); script != nullptr && !result.script.empty()) {
@@ -91,10 +127,26 @@ void flush_outputs(const DialogOutputs& outputs) {
 
 bool write_dialog_script(ScriptReader& reader, std::string_view shader_name, const DialogOutputs& outputs) {
   ShaderResult result;
-  result.name = shader_name;
-  if (find_for_script(reader, result) == SLC_FOUND_MODULE) flush_outputs(outputs);
-  if (load_found_for_script(reader, result)) render_for_script(reader, outputs, result);
-  const bool read = put_result(result, outputs);
+  try {
+    result.name = shader_name;
+    if (find_for_script(reader, result) == SLC_FOUND_MODULE) flush_outputs(outputs);
+    // Rendering into a file's output allocates nothing: a want of memory
+    // comes before any of the script is written.
+    if (load_found_for_script(reader, result)) render_for_script(reader, outputs, result);
+  } catch (const std::bad_alloc&) {
+    result.lose_to_out_of_memory();
+  }
+  const bool read = put_result(result, shader_name, outputs);
   slc_reader_release(reader.reader());
   return read;
+}
+
+bool write_dialog_scripts(ScriptReader& reader, char* const* arguments, std::size_t count, const DialogOutputs& outputs,
+                          const std::function<void()>& after_each) {
+  bool all_read = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!write_dialog_script(reader, shader_name_in(arguments[i]), outputs)) all_read = false;
+    after_each();
+  }
+  return all_read;
 }

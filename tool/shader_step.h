@@ -6,6 +6,8 @@
 #ifndef ZAVEDO_SHADER_STEP_H
 #define ZAVEDO_SHADER_STEP_H
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,14 +20,17 @@
 constexpr std::size_t kept_script_capacity = 1 << 18;
 
 struct ShaderResult {
-  std::string name;                   // the argument without ".slc"
-  ArgType kind = ARG_TYPE_UNKNOWN;    // the kind after a successful load; its progress line's word
-  bool read = true;                   // false: its file was found but could not be read
+  std::string name;                 // the argument without ".slc"
+  ArgType kind = ARG_TYPE_UNKNOWN;  // the kind after a successful load; its progress line's word
+  bool read = true;                 // false: its file was found but could not be read or opened for want of a resource
+  bool out_of_memory = false;       // the step ran out of memory: nothing of it is put but a message
   std::vector<std::string> messages;  // the reader's messages, each as it printed it
   std::string script;                 // its dialog script, when not put straight into its output
 
   // Empty again, keeping the memory of an ordinary script for the next one.
   void clear();
+  // What is left of a load that ran out of memory: nothing but the fact.
+  void lose_to_out_of_memory();
 };
 
 // A reader with what the tool reads with: its messages go to the result of
@@ -42,7 +47,7 @@ class ScriptReader {
   bool usable() const { return reader_ != nullptr; }
   slc_reader* reader() const { return reader_; }
   // Where the messages of the next find or load go.
-  void collect_messages_in(ShaderResult& result) { messages_ = &result.messages; }
+  void collect_messages_in(ShaderResult& result) { result_ = &result; }
 
   // `outputs` with each dialog-script output replaced by this reader's
   // buffer (a null one stays null) and no progress output.
@@ -56,15 +61,16 @@ class ScriptReader {
  private:
   static void keep_message(void* user, const char* message);
 
-  slc_reader* const reader_;                      // null when out of memory
-  std::vector<std::string>* messages_ = nullptr;  // where the messages of the current load go
-  std::string text_;                              // the dialog script, handed over by swapping
-  ScriptOutput script_{text_};                    // puts it together and hands it to text_
+  slc_reader* const reader_;        // null when out of memory
+  ShaderResult* result_ = nullptr;  // where the messages of the current load go
+  std::string text_;                // the dialog script, handed over by swapping
+  ScriptOutput script_{text_};      // puts it together and hands it to text_
 };
 
 // The step "load for script", in its three parts.  Looks `result.name` up.
 SlcFound find_for_script(ScriptReader& reader, ShaderResult& result);
-// Loads what find_for_script() found; false when the load failed.
+// Loads what find_for_script() found; false when the load failed.  Throws
+// std::bad_alloc when a message of the load found no memory.
 bool load_found_for_script(ScriptReader& reader, ShaderResult& result);
 // Renders the loaded shader's dialog script into the output for its kind in
 // `scripts` (none for a kind without one).  The reader is released after
@@ -73,11 +79,18 @@ bool load_found_for_script(ScriptReader& reader, ShaderResult& result);
 // them itself.
 void render_for_script(ScriptReader& reader, const DialogOutputs& scripts, ShaderResult& result);
 
+// True when the last load of `reader` failed for want of a resource: memory,
+// or descriptors when opening the file (EMFILE, ENFILE, ENOMEM).
+bool failed_for_a_resource(const slc_reader* reader);
+
 // The step "put result": the messages on standard error, each with a write
 // of its own as the reader makes them, the progress line and the script kept
-// in the result.  False when the shader's file was found but could not be
-// read: part of the input was lost, and the run must not end as a success.
-bool put_result(const ShaderResult& result, const DialogOutputs& outputs);
+// in the result; for a result lost to a want of memory, only
+// "zavedo: out of memory while reading NAME".  False when the shader's file
+// was found but could not be read or opened for want of a resource (memory,
+// descriptors): part of the input was lost, and the run must not end as a
+// success.
+bool put_result(const ShaderResult& result, std::string_view shader_name, const DialogOutputs& outputs);
 
 // Every output handed to the system, so that a shader module's code, which
 // runs as the module is loaded, finds nothing of the run in a buffer, and a
@@ -86,7 +99,14 @@ void flush_outputs(const DialogOutputs& outputs);
 
 // Both steps for shader `shader_name` with `reader`, the script rendered
 // straight into its output, every output flushed before a module loads, and
-// the reader released at the end.
+// the reader released at the end.  A step that runs out of memory leaves the
+// shader out, with its message; the run goes on with the next one.
 bool write_dialog_script(ScriptReader& reader, std::string_view shader_name, const DialogOutputs& outputs);
+
+// write_dialog_script() for each of the `count` shader arguments (each
+// ending in ".slc"), in order; `after_each` runs after each.  False when a
+// shader was lost, as put_result() tells.
+bool write_dialog_scripts(ScriptReader& reader, char* const* arguments, std::size_t count, const DialogOutputs& outputs,
+                          const std::function<void()>& after_each);
 
 #endif  // ZAVEDO_SHADER_STEP_H

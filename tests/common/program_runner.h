@@ -16,8 +16,11 @@ struct ProgramRun {
 
 // Runs `program` with `args` in `directory`.  The environment holds only
 // PATH, LC_ALL=C, TZ=UTC, ZAVEDO_JOBS when the test has it, and `env`
-// (which may override them).
+// (which may override them).  With `open_files` above 0, the program starts
+// with only its standard descriptors open and that limit on open files
+// (RLIMIT_NOFILE).
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
-                       const std::filesystem::path& directory, const std::map<std::string, std::string>& env = {});
+                       const std::filesystem::path& directory, const std::map<std::string, std::string>& env = {},
+                       unsigned open_files = 0);
 
 #endif  // ZAVEDO_TESTS_PROGRAM_RUNNER_H

@@ -9,13 +9,21 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-enum class Kind { text, module, changing_module, failing };
+enum class Kind {
+  text,
+  module,
+  changing_module,           // changes what look-ups read when it loads
+  failing,                   // its file cannot be read
+  out_of_memory_on_workers,  // its read runs out of memory, but on the writer's thread
+  out_of_memory,             // its read runs out of memory on every thread
+};
 
 struct Shader {
   Kind kind = Kind::text;
@@ -34,13 +42,19 @@ class FakeWork final : public ShaderWork {
  public:
   FakeWork(std::vector<Shader> shaders, std::size_t places) : shaders_(std::move(shaders)), slots_(places) {
     reads_.assign(shaders_.size(), 0);
+    out_of_memory_reads_.assign(shaders_.size(), 0);
   }
 
   bool make_lane(std::size_t) override { return true; }
 
-  ReadTaken read(std::size_t, std::size_t index, std::size_t place, ReadContext& context) override {
+  ReadTaken read(std::size_t lane, std::size_t index, std::size_t place, ReadContext& context) override {
     const Shader& shader = shaders_[index];
     slots_[place] = {index, generation_.load(), true};
+    if (shader.kind == Kind::out_of_memory || (shader.kind == Kind::out_of_memory_on_workers && lane != 0)) {
+      std::lock_guard lock(mutex_);
+      ++out_of_memory_reads_[index];
+      throw std::bad_alloc();
+    }
     context.hold.release();
     if (shader.slow) wait_until_read(std::min(index + slots_.size(), shaders_.size()) - 1);
     {
@@ -57,6 +71,15 @@ class FakeWork final : public ShaderWork {
   }
 
   void forget(std::size_t place) override { slots_[place].filled = false; }
+
+  bool put_unread(std::size_t place) override {
+    const Slot slot = slots_[place];
+    EXPECT_FALSE(slot.filled);
+    order.push_back(slot.index);
+    generation_of.push_back(slot.generation);
+    unread.push_back(slot.index);
+    return false;
+  }
 
   bool write_module(std::size_t place) override {
     const Slot slot = take(place);
@@ -75,12 +98,18 @@ class FakeWork final : public ShaderWork {
   void flush_outputs() override {}
 
   std::vector<std::size_t> order;            // the shaders put, in order
+  std::vector<std::size_t> unread;           // those put as lost to a want of memory
   std::vector<unsigned long> generation_of;  // the setting each was looked up under, by put order
   std::size_t most_outstanding_bytes = 0;    // read and not put yet, at most
 
   int reads_of(std::size_t index) {
     std::lock_guard lock(mutex_);
     return reads_[index];
+  }
+
+  int out_of_memory_reads_of(std::size_t index) {
+    std::lock_guard lock(mutex_);
+    return out_of_memory_reads_[index];
   }
 
  private:
@@ -112,6 +141,7 @@ class FakeWork final : public ShaderWork {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<int> reads_;
+  std::vector<int> out_of_memory_reads_;
   std::size_t read_count_ = 0;
   std::size_t outstanding_bytes_ = 0;
 };
@@ -197,6 +227,37 @@ TEST(ReadAheadScheduler, AFailedReadFailsThatShaderOnly) {
   const Results result = run(work, count, 3, 4);
   EXPECT_EQ(work.order, in_order(count));
   for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(result.results[i], i != 5 && i != 17) << i;
+}
+
+TEST(ReadAheadScheduler, AReadThatRunsOutOfMemoryIsReadAgainAtItsTurnOrPutAsLost) {
+  struct Case {
+    const char* what;
+    Kind kind;
+    bool put;                       // put as read, not as lost
+    int least_failed, most_failed;  // reads that ran out of memory
+  };
+  const Case cases[] = {
+      // Unless the writer was the first to read it.
+      {"out of memory on a worker: the writer reads it at its turn", Kind::out_of_memory_on_workers, true, 0, 1},
+      {"out of memory on the writer's thread too: lost, the run goes on", Kind::out_of_memory, false, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    constexpr std::size_t count = 30;
+    std::vector<Shader> shaders(count);
+    for (std::size_t index : {0, 7, 8, 29}) shaders[index].kind = c.kind;
+    FakeWork work(shaders, 4 * 4);
+    const Results result = run(work, count, 4, 4);
+    EXPECT_EQ(work.order, in_order(count));
+    for (std::size_t index : {0, 7, 8, 29}) {
+      EXPECT_EQ(result.results[index], c.put) << index;
+      EXPECT_GE(work.out_of_memory_reads_of(index), c.least_failed) << index;
+      EXPECT_LE(work.out_of_memory_reads_of(index), c.most_failed) << index;
+    }
+    const std::vector<std::size_t> lost = c.put ? std::vector<std::size_t>{} : std::vector<std::size_t>{0, 7, 8, 29};
+    EXPECT_EQ(work.unread, lost);
+    EXPECT_EQ(std::count(result.results.begin(), result.results.end(), false), c.put ? 0 : 4);
+  }
 }
 
 TEST(ReadAheadScheduler, AFullWindowHoldsNoMoreThanItsPlacesAndItsBudget) {
