@@ -169,3 +169,22 @@ TEST_F(DialogScript, EachKindGoesToItsOutputAndOthersToNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shader whose step ran out of memory is put as its message alone: no
+// progress line, no part of a script, and a failed run.
+TEST_F(DialogScript, AResultLostToAWantOfMemoryPutsOnlyItsMessage) {
+  ShaderResult result;
+  result.name = "plastic";
+  result.kind = ARG_TYPE_SURFACE;
+  result.messages = {"a message of the load"};
+  result.script = "#\n# Generated from RenderMan Shader plastic.slc\n";
+  result.lose_to_out_of_memory();
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(put_result(result, "lib/plastic", outputs.all()));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "zavedo: out of memory while reading lib/plastic\n");
+  for (int index = 0; index <= progress; ++index) EXPECT_EQ(outputs.text(index), "") << index;
+}
+
+}  // namespace
