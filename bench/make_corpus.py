@@ -7,6 +7,11 @@ Each shader declares parameters of every type (with arrays, output
 parameters, detail words, named spaces and one-number colours) and carries
 code sections of compiled instructions, with further declarations after them.
 
+With --module, the library holds compiled shader modules as well: copies of
+that module file, all of them (--modules-only) or one after every K-th text
+shader (--module-every K).  With --matrices N, each text shader declares N
+matrix parameters and nothing else: a dialog script of N parm blocks.
+
 Next to the directories the generator writes:
   ZARNSHADERS   the search path, the directories joined with ':'
   args          the command line, one argument per line ('name.slc')
@@ -18,6 +23,7 @@ across runs and machines.
 import argparse
 import os
 import random
+import shutil
 import sys
 
 KINDS = [  # kind keyword, name prefix, weight
@@ -147,6 +153,22 @@ def write_huge_shader(path, name, megabytes, rng):
             out.write(declaration(rng, index))
 
 
+def write_module(module, directory, index):
+    """A copy of shader module file `module` in `directory`; gives its name."""
+    name = "mod%05d" % index
+    shutil.copyfile(module, os.path.join(directory, name + ".intelnt.slc"))
+    return name
+
+
+def matrix_shader_text(rng, name, count):
+    """A surface of `count` matrix parameters."""
+    parts = ["version ZARN 2.5.0b\n", "surface %s\n" % name]
+    for index in range(count):
+        values = " ".join(str(rng.randint(0, 9)) for _ in range(16))
+        parts.append("param uniform matrix xform_%d %s\n" % (index, values))
+    return "".join(parts)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("out", help="directory to create the library in")
@@ -159,6 +181,12 @@ def main():
                         help="bytes of code sections per shader")
     parser.add_argument("--huge-mb", type=int, default=0,
                         help="instead: one surface shader with a code section of this many MiB")
+    parser.add_argument("--module", help="a compiled shader module file, copied as the library's modules")
+    parser.add_argument("--modules-only", action="store_true", help="every shader a copy of --module")
+    parser.add_argument("--module-every", type=int, default=0, metavar="K",
+                        help="a copy of --module after every K-th text shader")
+    parser.add_argument("--matrices", type=int, default=0, metavar="N",
+                        help="instead: text shaders of N matrix parameters each, without code")
     parser.add_argument("--seed", type=int, default=1)
     options = parser.parse_args()
 
@@ -172,6 +200,15 @@ def main():
     if options.huge_mb > 0:
         names.append("huge")
         write_huge_shader(os.path.join(dirs[-1], "huge.slc"), "huge", options.huge_mb, rng)
+    elif options.modules_only:
+        for i in range(options.shaders):
+            names.append(write_module(options.module, dirs[i % len(dirs)], i))
+    elif options.matrices > 0:
+        for i in range(options.shaders):
+            name = "mtx%05d" % i
+            with open(os.path.join(dirs[i % len(dirs)], name + ".slc"), "w") as shader:
+                shader.write(matrix_shader_text(rng, name, options.matrices))
+            names.append(name)
     else:
         for i in range(options.shaders):
             kind, prefix = pick_kind(rng)
@@ -182,6 +219,8 @@ def main():
             with open(os.path.join(directory, name + ".slc"), "w") as shader:
                 shader.write(shader_text(rng, kind, name, params, code_bytes))
             names.append(name)
+            if options.module_every > 0 and (i + 1) % options.module_every == 0:
+                names.append(write_module(options.module, directory, i))
 
     with open(os.path.join(out, "ZARNSHADERS"), "w") as path_file:
         path_file.write(":".join(dirs))

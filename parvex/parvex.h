@@ -240,6 +240,10 @@ PARVEX_API const char *slc_reader_get_path(const slc_reader *reader);
 /// Files that appear otherwise while the cache is on may be missed until it
 /// is set again; so may a change of the current directory.
 PARVEX_API void slc_reader_set_listing_cache(slc_reader *reader, int mode);
+/// A count that grows when the current directory, ZARNSHADERS or SHADERS
+/// changed since this reader's last call (0 at the first call): what a
+/// look-up depends on, for a caller that keeps what it looked up earlier.
+PARVEX_API unsigned long slc_reader_search_generation(slc_reader *reader);
 
 /// Loads.  slc_reader_load(), slc_reader_load_text() and slc_reader_find()
 /// start afresh: the messages, the reason and the error number of the

@@ -92,6 +92,22 @@ class MessageLog {
   char reserve_[reserve_size];               // the out-of-memory message when text_ could not hold it
 };
 
+// What the look-ups depend on besides the file system and the user search
+// path: the current directory and the two search-path variables.
+struct SearchSetting {
+  bool directory_known = false;  // the current directory could be examined
+  std::uint64_t device = 0;      // its device and inode
+  std::uint64_t inode = 0;
+  bool has_zarnshaders = false;
+  std::string zarnshaders;
+  bool has_shaders = false;
+  std::string shaders;
+
+  // The setting as it is now; false when it could not be copied.
+  bool take_current();
+  bool operator==(const SearchSetting&) const = default;
+};
+
 struct slc_reader {
   HeldShader shader;                     // the held shader
   std::string user_search_path;          // set by slc_reader_set_path(); kept across loads
@@ -103,6 +119,9 @@ struct slc_reader {
   int error_number = 0;                  // errno that goes with `reason`, or 0
   std::unique_ptr<Tokenizer> tokenizer;  // made at the first text load, with its input block, and kept
   ListingCache listings;                 // the search cache; off unless slc_reader_set_listing_cache()
+  SearchSetting last_setting;            // as slc_reader_search_generation() last saw it
+  bool setting_seen = false;             // false until it first looked, or after it could not keep what it saw
+  unsigned long search_generation = 0;   // how often the setting was seen to change
 
   // Records why the load fails; gives the failure status -1.
   int fail(SlcReason why, int system_error = 0) {

@@ -38,6 +38,8 @@ enum class OpenResult { opened, failed, not_regular_file };
 // file: then `fd` and `size` describe it.  On `failed`, `error` is the errno.
 OpenResult platform_open_regular_file(const char* path, int& fd, std::uint64_t& size, int& error);
 void platform_close_file(int fd);
+// The device and inode of the current directory; false when it cannot be examined.
+bool platform_current_directory(std::uint64_t& device, std::uint64_t& inode);
 // Reads up to `size` bytes, again where a signal interrupted the read: the
 // count, 0 at the end of the file, or -1 with `error` set.
 long platform_read(int fd, unsigned char* buffer, std::size_t size, int& error);

@@ -15,6 +15,14 @@ bool platform_path_exists(const char* path) {
   return stat(path, &info) == 0;
 }
 
+bool platform_current_directory(std::uint64_t& device, std::uint64_t& inode) {
+  struct stat info;
+  if (stat(".", &info) != 0) return false;
+  device = info.st_dev;
+  inode = info.st_ino;
+  return true;
+}
+
 // O_NONBLOCK makes opening a FIFO return at once; it changes nothing for the
 // reads of a regular file.  The type is tested on what was opened, so a file
 // replaced between the search and the open is judged as it is now.

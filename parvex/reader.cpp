@@ -85,7 +85,41 @@ int guarded(slc_reader& reader, const char* name, Load&& load) noexcept {
 // default reader made at the first use must not be able to fail either.
 static_assert(std::is_nothrow_default_constructible_v<slc_reader>);
 
+// A variable's value into `value`, and whether it is set.
+bool take_variable(const char* name, std::string& value) {
+  const char* text = platform_getenv(name);
+  value.assign(text != nullptr ? text : "");
+  return text != nullptr;
+}
+
 }  // namespace
+
+bool SearchSetting::take_current() {
+  try {
+    directory_known = platform_current_directory(device, inode);
+    if (!directory_known) device = inode = 0;
+    has_zarnshaders = take_variable("ZARNSHADERS", zarnshaders);
+    has_shaders = take_variable("SHADERS", shaders);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+unsigned long slc_reader_search_generation(slc_reader* reader) {
+  SearchSetting now;
+  // A setting that could not be copied counts as changed, and the next call
+  // starts afresh.
+  if (!now.take_current()) {
+    reader->setting_seen = false;
+    return ++reader->search_generation;
+  }
+  if (reader->setting_seen && now == reader->last_setting) return reader->search_generation;
+  if (reader->setting_seen) ++reader->search_generation;
+  reader->last_setting = std::move(now);
+  reader->setting_seen = true;
+  return reader->search_generation;
+}
 
 slc_reader* slc_reader_new(void) { return new (std::nothrow) slc_reader; }
 

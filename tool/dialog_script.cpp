@@ -119,24 +119,6 @@ char* put_text(char* out, const char (&literal)[size]) {
   return out + size - 1;
 }
 
-// Every output, so that a shader module's code, which runs as the module is
-// loaded, finds nothing of the run still in a buffer.
-void flush_all(const DialogOutputs& outputs) {
-  for (ScriptOutput* output :
-       {outputs.volume, outputs.displacement, outputs.light, outputs.surface, outputs.progress}) {
-    if (output != nullptr) output->flush();
-  }
-}
-
-// The load in its two halves, with the outputs flushed in between when the
-// shader found is a module.
-bool load(slc_reader* reader, const char* shader_name, const DialogOutputs& outputs) {
-  const int found = slc_reader_find(reader, shader_name);
-  if (found == SLC_FOUND_NONE) return false;
-  if (found == SLC_FOUND_MODULE) flush_all(outputs);
-  return slc_reader_load_found(reader) == 0;
-}
-
 }  // namespace
 
 void put_script_header(ScriptOutput& script, std::string_view shader_name) {
@@ -196,20 +178,4 @@ ScriptOutput* output_for_kind(ArgType kind, const DialogOutputs& outputs) {
 void put_progress_line(const DialogOutputs& outputs, std::string_view shader_name, ArgType kind) {
   if (outputs.progress == nullptr) return;
   *outputs.progress << "Processing shader = " << shader_name << " (" << std::string_view(type_word(kind)) << ")\n";
-}
-
-bool write_dialog_script(const char* shader_name, const DialogOutputs& outputs) {
-  slc_reader* const reader = slc_default_reader();
-  const bool loaded = load(reader, shader_name, outputs);
-  const ArgType kind = loaded ? slc_reader_shader_type(reader) : ARG_TYPE_UNKNOWN;
-  put_progress_line(outputs, shader_name, kind);
-  ScriptOutput* script = loaded ? output_for_kind(kind, outputs) : nullptr;
-  if (script != nullptr) {
-    put_dialog_script(*script, shader_name, slc_reader_arg_count(reader), [reader](int position) -> const SHADER_ARG& {
-      return *slc_reader_arg_by_index(reader, position);
-    });
-  }
-  const bool read = loaded || slc_reader_reason(reader) != SLC_REASON_READ_FAILED;
-  slc_reader_release(reader);
-  return read;
 }

@@ -1,4 +1,4 @@
-// Writing one compiled shader as a Houdini dialog script.
+// The text of a Houdini dialog script, and where it goes.
 #ifndef ZAVEDO_DIALOG_SCRIPT_H
 #define ZAVEDO_DIALOG_SCRIPT_H
 
@@ -17,15 +17,6 @@ struct DialogOutputs {
   ScriptOutput* progress = nullptr;      // standard output
 };
 
-// Loads `shader_name` (a compiled shader name without ".slc"), prints its
-// progress line and, for a surface, light, displacement or volume shader,
-// appends its dialog script to the matching output.  Before a shader module
-// is loaded, every output is flushed: the module's own code runs as it is
-// loaded, and a module that crashes or exits then takes no earlier text
-// with it.  False when the shader's file was found but could not be read:
-// part of the input was lost, and the run must not end as a success.
-bool write_dialog_script(const char* shader_name, const DialogOutputs& outputs);
-
 // The text of a dialog script, without the reader.
 
 // The "command" block's opening, up to the first parm block.
@@ -42,8 +33,7 @@ void put_dialog_script(ScriptOutput& script, std::string_view shader_name, int c
   script << "}\n";
 }
 
-// The pieces of write_dialog_script() that shaders read on other threads are
-// written with.
+// Where each shader's text goes.
 
 // The output for shaders of `kind`, or null when the kind gets no dialog script.
 ScriptOutput* output_for_kind(ArgType kind, const DialogOutputs& outputs);

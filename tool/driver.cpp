@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
-#include "tool/dialog_script.h"
 #include "tool/jobs.h"
-#include "tool/listings.h"
 #include "tool/read_ahead.h"
+#include "tool/shader_step.h"
 
 namespace {
 
@@ -107,23 +107,20 @@ void write_banners(OutputSet& outputs, std::time_t start) {
   }
 }
 
-// False when a shader's file was found but could not be read.  On a terminal
+// False when a shader was lost (its file found but not read, or not opened
+// for want of a resource).  On a terminal
 // each progress line is shown as soon as it is written.
-bool walk_arguments(int argc, char** argv, const DialogOutputs& outputs, int jobs) {
+bool walk_arguments(int argc, char** argv, ScriptReader& reader, const DialogOutputs& outputs, int jobs) {
   const bool line_by_line = isatty(STDOUT_FILENO) == 1;
-  if (jobs > 1) {
-    int count = 0;
-    while (1 + count < argc && has_slc_suffix(argv[1 + count])) ++count;
-    return write_dialog_scripts_ahead(argv + 1, count, outputs, jobs, [&outputs, line_by_line] {
-      if (line_by_line) outputs.progress->flush();
-    });
-  }
-  bool all_read = true;
-  for (int i = 1; i < argc && has_slc_suffix(argv[i]); ++i) {
-    if (!write_dialog_script(shader_name_of(argv[i]).c_str(), outputs)) all_read = false;
+  std::size_t count = 0;
+  while (1 + count < static_cast<std::size_t>(argc) && has_slc_suffix(argv[1 + count])) ++count;
+  const auto after_each = [&outputs, line_by_line] {
     if (line_by_line) outputs.progress->flush();
+  };
+  if (jobs > 1) {
+    return write_dialog_scripts_ahead(reader, argv + 1, count, outputs, static_cast<std::size_t>(jobs), after_each);
   }
-  return all_read;
+  return write_dialog_scripts(reader, argv + 1, count, outputs, after_each);
 }
 
 // Reports every output that lost text; false when there was one.
@@ -155,21 +152,39 @@ std::string format_banner_time(std::time_t when) {
   return text;
 }
 
-int run_zavedo(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
   // A pipe whose reading end went away makes a failed write, which is
   // reported, instead of a silent death.
   std::signal(SIGPIPE, SIG_IGN);
   if (!open_standard_descriptors()) return 1;
   const int jobs = jobs_of_this_run();
-  apply_listing_setting(slc_default_reader());
+  ScriptReader reader;
+  if (!reader.usable()) throw std::bad_alloc();
   OutputSet outputs;
   if (!open_all(outputs)) return 1;
   ScriptOutput progress(STDOUT_FILENO);
   const std::time_t start = std::time(nullptr);
   write_banners(outputs, start);
-  const bool all_read = walk_arguments(argc, argv, outputs.by_kind(progress), jobs);
+  // Each reading thread holds one shader file open at a time.
+  const int threads = jobs_within_descriptors(jobs);
+  const bool all_read = walk_arguments(argc, argv, reader, outputs.by_kind(progress), threads);
   close_all(outputs);
   progress.flush();
   const bool all_written = report_write_errors(outputs, progress);
   return all_read && all_written ? 0 : 1;
+}
+
+}  // namespace
+
+// Each shader's steps take their own want of memory; what is left is the
+// run's start, before any shader.
+int run_zavedo(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "zavedo: out of memory\n");
+    return 1;
+  }
 }

@@ -20,4 +20,14 @@ int default_jobs();
 // standard error when ZAVEDO_JOBS is set but not a positive integer.
 int jobs_of_this_run();
 
+// Descriptors kept free beside the reading threads': the writer's own shader
+// file, a shader module's file while it loads, and one to spare.
+constexpr int descriptor_reserve = 3;
+
+// `jobs`, or fewer, so that each reading thread can hold a shader file open
+// within the process's limit on open files (RLIMIT_NOFILE), after those open
+// now and the reserve; at least 1.  A run on more threads than descriptors
+// would lose shaders that a serial run reads.
+int jobs_within_descriptors(int jobs);
+
 #endif  // ZAVEDO_JOBS_H

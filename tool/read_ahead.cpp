@@ -1,325 +1,275 @@
-// The shaders are taken in command-line order, at most a window of them
-// ahead of the one being written, each read into the window's place for it;
-// the writing thread writes them in the same order.  The writer reads too:
-// its next shader when no one has taken it yet, and further ones while every
-// worker is busy.  One mutex guards the counters and hands each place from
-// its reader to the writer and back.
-//
-// Loading a shader module runs the module's initialisation code, and
-// unloading it its finalisation code; either may change the current
-// directory or the environment, which the lookups read.  So the writer holds
-// the workers still while it loads a module, and when the current directory
-// or ZARNSHADERS or SHADERS changed, it forgets every shader read ahead: they
-// are read again, under the new setting, as a serial run would have.
+// Reading and writing shaders for the read-ahead's scheduler: each place of
+// the window holds a ShaderResult, and, for a shader module found ahead, the
+// reader that found it, so that the writer loads what was found without
+// looking it up again.
 #include "tool/read_ahead.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <condition_variable>
-#include <cstdlib>
-#include <cstring>
-#include <exception>
 #include <memory>
 #include <mutex>
-#include <optional>
-#include <string>
-#include <thread>
+#include <new>
+#include <utility>
 #include <vector>
 
-#include "tool/listings.h"
+#include "tool/read_ahead_scheduler.h"
 #include "tool/shader_arguments.h"
 
 namespace {
 
-// Shaders in the window for each reading thread.  While the shader at the
-// head of the window is still being read, by a thread that met a large file
-// or that the system set aside for a while, the other threads fill the rest
-// of the window and then wait.  On a busy machine 16 per thread ran 8
-// threads a fifth faster than 4 per thread, for 2 MiB more memory.
-constexpr std::size_t window_per_thread = 16;
+// What a reader kept with a module found ahead may hold once it has loaded
+// shaders: a block of argument records, the tokenizer's input block, a block
+// of texts and its script buffer.  It counts against the window's budget.
+constexpr std::size_t kept_reader_bytes = sizeof(SHADER_ARG) * SLC_MAX_ARGS + 2 * (std::size_t{1} << 16) + 8192;
 
-// A place's script text that grew past this is given back once written, so
-// that a few large shaders do not hold their memory for the rest of the run.
-constexpr std::size_t kept_script_capacity = 1 << 18;
+// What a dialog script takes, about: a parm block per argument (a matrix's
+// comes to some 270 bytes) and the header, which names the shader four times.
+std::size_t script_estimate(std::size_t name_length, int arguments) {
+  constexpr std::size_t per_argument = 300;
+  constexpr std::size_t header = 200;
+  return header + 4 * name_length + per_argument * static_cast<std::size_t>(std::max(arguments, 0));
+}
 
-// One shader of the window: what its reader made of it, kept until its turn.
-struct Reading {
-  std::string name;                   // the argument without ".slc"
-  bool ready = false;                 // read, waiting for its turn
-  bool module = false;                // found as a shader module, which is loaded at its turn
-  bool read = true;                   // false: its file was found but could not be read
-  ArgType kind = ARG_TYPE_UNKNOWN;    // the kind, after a successful load
-  std::vector<std::string> messages;  // the reader's messages, each as it would have printed it
-  std::string script;                 // the dialog script, for a kind that has an output
+bool is_absolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
-  void clear() {
-    ready = false;
-    module = false;
-    read = true;
-    kind = ARG_TYPE_UNKNOWN;
-    messages.clear();
-    if (script.capacity() > kept_script_capacity) {
-      std::string().swap(script);
-    } else {
-      script.clear();
+// Readers for the lanes that gave theirs to a module place, and those given
+// back once the module is written.  It owns every reader it made.
+class ReaderPool {
+ public:
+  // A free reader, or a new one; null when out of memory.
+  ScriptReader* take() {
+    std::lock_guard lock(mutex_);
+    if (!free_.empty()) {
+      ScriptReader* reader = free_.back();
+      free_.pop_back();
+      return reader;
+    }
+    try {
+      auto made = std::make_unique<ScriptReader>();
+      if (!made->usable()) return nullptr;
+      free_.reserve(owned_.size() + 2);  // room for every reader, the caller's included
+      owned_.push_back(std::move(made));
+      return owned_.back().get();
+    } catch (const std::bad_alloc&) {
+      return nullptr;
     }
   }
-};
 
-// What one thread reads with.  The dialog script is put together in the
-// thread's own buffer, which stays in its cache, and handed over to the
-// window in one copy: put together piece by piece in the window's place,
-// whose memory another thread read last, it cost a cache miss every few
-// pieces.
-struct OwnReader {
-  OwnReader() : reader(slc_reader_new()) {
-    if (reader == nullptr) return;
-    slc_reader_set_message_callback(reader, &OwnReader::keep, this);
-    apply_listing_setting(reader);
+  // `reader`, released, is free again (it may be the caller's, which the
+  // pool does not own).
+  void give(ScriptReader* reader) {
+    std::lock_guard lock(mutex_);
+    free_.push_back(reader);  // never allocates: room for every reader is reserved
   }
-  ~OwnReader() { slc_reader_free(reader); }
-  OwnReader(const OwnReader&) = delete;
-  OwnReader& operator=(const OwnReader&) = delete;
-
-  // Each message is kept apart, to be written with a call of its own, as the
-  // reader writes it.
-  static void keep(void* user, const char* message) { static_cast<OwnReader*>(user)->messages->emplace_back(message); }
-
-  slc_reader* const reader;                      // gives its messages to keep(); null when out of memory
-  std::vector<std::string>* messages = nullptr;  // where the messages of the current load go
-  std::string text;                              // the dialog script, handed to the window by swapping
-  ScriptOutput script{text};                     // puts it together in its buffer and hands it to `text`
-};
-
-// What the lookups depend on besides the file system: the current directory
-// and the search-path variables.
-struct LookupSetting {
-  bool directory_known = false;  // "." could be examined
-  dev_t device = 0;              // the current directory's device and inode
-  ino_t inode = 0;
-  std::optional<std::string> zarnshaders;
-  std::optional<std::string> shaders;
-
-  bool operator==(const LookupSetting&) const = default;
-};
-
-std::optional<std::string> variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
-
-LookupSetting current_lookup_setting() {
-  LookupSetting setting;
-  struct stat here;
-  setting.directory_known = stat(".", &here) == 0;
-  if (setting.directory_known) {
-    setting.device = here.st_dev;
-    setting.inode = here.st_ino;
-  }
-  setting.zarnshaders = variable("ZARNSHADERS");
-  setting.shaders = variable("SHADERS");
-  return setting;
-}
-
-class ReadAhead {
- public:
-  // Starts `threads` - 1 workers; the writer is the last reading thread.
-  ReadAhead(char* const* arguments, std::size_t count, const DialogOutputs& outputs, std::size_t threads);
-  ~ReadAhead();
-  ReadAhead(const ReadAhead&) = delete;
-  ReadAhead& operator=(const ReadAhead&) = delete;
-
-  // Writes the next shader, once it is read; false when its file was found
-  // but could not be read.
-  bool write_next();
 
  private:
-  void work(OwnReader& own);
-  void wait_for_turn(std::unique_lock<std::mutex>& lock, const Reading& next);
-  void read(OwnReader& own, std::size_t index, Reading& reading) const;
-  void write_read(const Reading& reading) const;
-  bool write_module(const Reading& reading);
-  void forget_read_ahead();
-
-  Reading& place_of(std::size_t index) { return window_[index % window_.size()]; }
-  bool can_take() const { return !paused_ && next_take_ < count_ && next_take_ < next_write_ + window_.size(); }
-
-  char* const* const arguments_;  // the shader arguments, in command-line order
-  const std::size_t count_;       // how many there are
-  const DialogOutputs& outputs_;
-  std::vector<Reading> window_;  // shader i is read into window_[i % size]
-  OwnReader own_;                // the writer's; without a reader, it writes serially
-
-  std::mutex mutex_;                      // guards what follows and hands each Reading over
-  std::condition_variable wake_workers_;  // shaders to take, the end of a pause, the end
-  std::condition_variable wake_writer_;   // its next shader is read, or every worker is still
-  std::size_t next_take_ = 0;             // the next shader to be taken
-  std::size_t next_write_ = 0;            // the next shader to write; changed by the writer only
-  std::size_t busy_ = 0;                  // workers reading a shader now
-  std::size_t idle_ = 0;                  // workers waiting for a shader to take
-  bool paused_ = false;                   // the writer loads a module: take nothing
-  bool stopping_ = false;                 // the workers are to end
-
-  std::vector<std::unique_ptr<OwnReader>> readers_;  // the workers'
-  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<ScriptReader>> owned_;
+  std::vector<ScriptReader*> free_;
 };
 
-ReadAhead::ReadAhead(char* const* arguments, std::size_t count, const DialogOutputs& outputs, std::size_t threads)
-    : arguments_(arguments), count_(count), outputs_(outputs), window_(window_per_thread * threads) {
-  // Each worker's reader is in place before its thread starts, and nothing
-  // that runs after the first start may throw out of here: no memory or no
-  // thread for one more worker only means fewer of them.
-  readers_.reserve(threads);
-  workers_.reserve(threads);
-  for (std::size_t i = 1; i < threads && own_.reader != nullptr; ++i) {
-    try {
-      readers_.push_back(std::make_unique<OwnReader>());
-      if (readers_.back()->reader == nullptr) {
-        readers_.pop_back();
-        break;
+// The buffers of large scripts, kept for the next large one, whichever
+// thread reads it.  Freed, each would stay with the memory of the thread that
+// made it: the threads together would keep many times the budget.
+class LargeBuffers {
+ public:
+  // A buffer with room for `bytes`.
+  std::string take(std::size_t bytes) {
+    std::string buffer;
+    {
+      std::lock_guard lock(mutex_);
+      const auto roomy = std::find_if(free_.begin(), free_.end(),
+                                      [bytes](const std::string& kept) { return kept.capacity() >= bytes; });
+      if (roomy != free_.end()) {
+        buffer = std::move(*roomy);
+        free_.erase(roomy);
+      } else if (!free_.empty()) {
+        buffer = std::move(free_.back());
+        free_.pop_back();
       }
-      workers_.emplace_back(&ReadAhead::work, this, std::ref(*readers_.back()));
-    } catch (const std::exception&) {
-      if (readers_.size() > workers_.size()) readers_.pop_back();
-      break;
     }
+    buffer.reserve(bytes);
+    return buffer;
   }
-}
 
-ReadAhead::~ReadAhead() {
-  {
+  // Keeps `text`'s room when it is large.
+  void give(std::string& text) {
+    if (text.capacity() <= kept_script_capacity) return;
+    text.clear();
     std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_workers_.notify_all();
-  for (std::thread& worker : workers_) worker.join();
-}
-
-void ReadAhead::work(OwnReader& own) {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    ++idle_;
-    wake_workers_.wait(lock, [this] { return stopping_ || can_take(); });
-    --idle_;
-    if (stopping_) return;
-    const std::size_t index = next_take_++;
-    ++busy_;
-    lock.unlock();
-    Reading& reading = place_of(index);
-    read(own, index, reading);
-    lock.lock();
-    --busy_;
-    reading.ready = true;
-    if (index == next_write_ || (paused_ && busy_ == 0)) wake_writer_.notify_one();
-  }
-}
-
-// A text file is read and its dialog script written into the Reading; a
-// module is only found.
-void ReadAhead::read(OwnReader& own, std::size_t index, Reading& reading) const {
-  slc_reader* reader = own.reader;
-  own.messages = &reading.messages;
-  reading.name = shader_name_of(arguments_[index]);
-  const int found = slc_reader_find(reader, reading.name.c_str());
-  reading.module = found == SLC_FOUND_MODULE;
-  if (!reading.module) {
-    const bool loaded = found == SLC_FOUND_TEXT && slc_reader_load_found(reader) == 0;
-    reading.kind = loaded ? slc_reader_shader_type(reader) : ARG_TYPE_UNKNOWN;
-    reading.read = loaded || slc_reader_reason(reader) != SLC_REASON_READ_FAILED;
-    if (output_for_kind(reading.kind, outputs_) != nullptr) {
-      put_dialog_script(
-          own.script, reading.name, slc_reader_arg_count(reader),
-          [reader](int position) -> const SHADER_ARG& { return *slc_reader_arg_by_index(reader, position); });
-      own.script.flush();
-      reading.script.swap(own.text);
-      own.text.clear();
+    try {
+      free_.push_back(std::move(text));
+    } catch (const std::bad_alloc&) {
+      std::string().swap(text);  // not kept, then
     }
   }
-  slc_reader_release(reader);
-}
 
-// Until `next` is read: reads it itself when no one has taken it yet, and
-// reads further shaders while every worker is busy; when workers are idle, the
-// writer is what holds the run up, and it only waits.
-void ReadAhead::wait_for_turn(std::unique_lock<std::mutex>& lock, const Reading& next) {
-  while (!next.ready) {
-    if (!can_take() || (next_take_ > next_write_ && idle_ > 0)) {
-      wake_writer_.wait(lock);
-      continue;
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> free_;
+};
+
+// One place of the window.
+struct ShaderPlace {
+  const char* argument = nullptr;  // the shader's command-line argument
+  ShaderResult result;
+  ScriptReader* module_reader = nullptr;  // the reader that found a module, until it is written
+};
+
+class DialogWork final : public ShaderWork {
+ public:
+  DialogWork(char* const* arguments, const DialogOutputs& outputs, ScriptReader& writer_reader, std::size_t threads,
+             std::size_t places)
+      : arguments_(arguments),
+        outputs_(outputs),
+        places_(places),
+        lanes_(threads, nullptr),
+        setting_(slc_reader_new()) {
+    lanes_[0] = &writer_reader;
+  }
+  ~DialogWork() override { slc_reader_free(setting_); }
+  DialogWork(const DialogWork&) = delete;
+  DialogWork& operator=(const DialogWork&) = delete;
+
+  bool make_lane(std::size_t lane) override {
+    lanes_[lane] = pool_.take();
+    return lanes_[lane] != nullptr;
+  }
+
+  ReadTaken read(std::size_t lane, std::size_t index, std::size_t place, ReadContext& context) override {
+    ScriptReader*& reader = lanes_[lane];
+    if (reader == nullptr) reader = pool_.take();
+    if (reader == nullptr) throw std::bad_alloc();
+    ShaderPlace& slot = places_[place];
+    slot.argument = arguments_[index];
+    ScriptReader& current = *reader;
+    try {
+      return read_with(current, lane, slot, context);
+    } catch (const std::bad_alloc&) {
+      slc_reader_release(current.reader());
+      throw;
     }
-    const std::size_t index = next_take_++;
-    lock.unlock();
-    Reading& reading = place_of(index);
-    read(own_, index, reading);
-    lock.lock();
-    reading.ready = true;
   }
-}
 
-bool ReadAhead::write_next() {
-  if (own_.reader == nullptr) return write_dialog_script(shader_name_of(arguments_[next_write_++]).c_str(), outputs_);
-  Reading& reading = place_of(next_write_);
-  {
-    std::unique_lock lock(mutex_);
-    wait_for_turn(lock, reading);
+  bool put_unread(std::size_t place) override {
+    ShaderPlace& slot = places_[place];
+    slot.result.lose_to_out_of_memory();
+    const bool read = put_result(slot.result, shader_name_in(slot.argument), outputs_);
+    slot.result.clear();
+    return read;
   }
-  bool read = reading.read;
-  if (reading.module) {
-    read = write_module(reading);
-  } else {
-    write_read(reading);
-  }
-  reading.clear();
-  std::lock_guard lock(mutex_);
-  ++next_write_;
-  // Idle workers are woken once half the window is free, not for every
-  // place: each wake-up costs more than reading a small shader.
-  if (idle_ > 0 && next_take_ < count_ && next_take_ - next_write_ <= window_.size() / 2) wake_workers_.notify_all();
-  return read;
-}
 
-// In the order the reader and write_dialog_script() write when loading.
-void ReadAhead::write_read(const Reading& reading) const {
-  for (const std::string& message : reading.messages) std::fwrite(message.data(), 1, message.size(), stderr);
-  put_progress_line(outputs_, reading.name, reading.kind);
-  ScriptOutput* out = output_for_kind(reading.kind, outputs_);
-  if (out != nullptr) *out << std::string_view(reading.script);
-}
-
-bool ReadAhead::write_module(const Reading& reading) {
-  {
-    std::unique_lock lock(mutex_);
-    paused_ = true;
-    wake_writer_.wait(lock, [this] { return busy_ == 0; });
+  void forget(std::size_t place) override {
+    ShaderPlace& slot = places_[place];
+    large_scripts_.give(slot.result.script);
+    slot.result.clear();
+    give_back_module_reader(slot);
   }
-  const LookupSetting before = current_lookup_setting();
-  const bool read = write_dialog_script(reading.name.c_str(), outputs_);
-  const bool changed = current_lookup_setting() != before;
-  {
-    std::lock_guard lock(mutex_);
-    if (changed) forget_read_ahead();
-    paused_ = false;
-  }
-  wake_workers_.notify_all();
-  return read;
-}
 
-// With the workers still: every shader after the one being written is to be read again.
-void ReadAhead::forget_read_ahead() {
-  for (std::size_t index = next_write_ + 1; index < next_take_; ++index) place_of(index).clear();
-  next_take_ = next_write_ + 1;
-}
+  bool write_module(std::size_t place) override {
+    ShaderPlace& slot = places_[place];
+    ScriptReader& reader = *slot.module_reader;
+    try {
+      // Rendering into a file's output allocates nothing: a want of memory
+      // comes before any of the script is written.
+      if (load_found_for_script(reader, slot.result)) render_for_script(reader, outputs_, slot.result);
+    } catch (const std::bad_alloc&) {
+      slot.result.lose_to_out_of_memory();
+    }
+    const bool read = put_result(slot.result, shader_name_in(slot.argument), outputs_);
+    give_back_module_reader(slot);
+    slot.result.clear();
+    return read;
+  }
+
+  bool put(std::size_t place) override {
+    ShaderPlace& slot = places_[place];
+    const bool read = put_result(slot.result, shader_name_in(slot.argument), outputs_);
+    large_scripts_.give(slot.result.script);
+    slot.result.clear();
+    return read;
+  }
+
+  unsigned long search_generation() override {
+    // Without a reader of its own to ask, every module counts as a change.
+    return setting_ != nullptr ? slc_reader_search_generation(setting_) : ++changes_without_reader_;
+  }
+
+  void flush_outputs() override { ::flush_outputs(outputs_); }
+
+ private:
+  // A want of memory throws; a file that a worker could not open for want of
+  // descriptors is handed back, to be opened at its turn by the writer,
+  // whose own are free then.
+  ReadTaken read_with(ScriptReader& reader, std::size_t lane, ShaderPlace& slot, ReadContext& context) {
+    slot.result.name = shader_name_in(slot.argument);
+    if (find_for_script(reader, slot.result) == SLC_FOUND_MODULE) {
+      context.hold.release();
+      if (slot.result.out_of_memory) throw std::bad_alloc();
+      slot.module_reader = std::exchange(lanes_[lane], pool_.take());
+      return {ReadOutcome::module_found, kept_reader_bytes};
+    }
+    // Opening by an absolute path does not depend on the current directory:
+    // only a relative one is opened, and so read, under the hold.
+    if (is_absolute(slc_reader_found_path(reader.reader()))) context.hold.release();
+    const bool loaded = load_found_for_script(reader, slot.result);
+    context.hold.release();
+    if (!loaded && lane != 0 && failed_for_a_resource(reader.reader())) {
+      slc_reader_release(reader.reader());
+      slot.result.clear();
+      return {ReadOutcome::handed_back, 0};
+    }
+    if (loaded && output_for_kind(slot.result.kind, outputs_) != nullptr) {
+      const std::size_t estimate = script_estimate(slot.result.name.size(), slc_reader_arg_count(reader.reader()));
+      // An ordinary script counts once it is read: a reservation for each
+      // would cost one more turn of the scheduler's lock.
+      if (estimate > kept_script_capacity) {
+        context.reserve(estimate);
+        reader.use_buffer(large_scripts_.take(estimate));
+      }
+      render_for_script(reader, reader.own_scripts(outputs_), slot.result);
+      reader.take_script(slot.result);
+    }
+    slc_reader_release(reader.reader());
+    return {ReadOutcome::read, slot.result.script.capacity()};
+  }
+
+  void give_back_module_reader(ShaderPlace& slot) {
+    if (slot.module_reader == nullptr) return;
+    slc_reader_release(slot.module_reader->reader());
+    pool_.give(std::exchange(slot.module_reader, nullptr));
+  }
+
+  char* const* const arguments_;
+  const DialogOutputs& outputs_;
+  std::vector<ShaderPlace> places_;
+  std::vector<ScriptReader*> lanes_;  // each lane's reader, used by its thread only; null until it gets one
+  ReaderPool pool_;
+  LargeBuffers large_scripts_;
+  slc_reader* const setting_;  // asked what look-ups depend on, on the writer's thread only
+  unsigned long changes_without_reader_ = 0;
+};
 
 }  // namespace
 
-bool write_dialog_scripts_ahead(char* const* arguments, std::size_t count, const DialogOutputs& outputs, int threads,
+bool write_dialog_scripts_ahead(ScriptReader& reader, char* const* arguments, std::size_t count,
+                                const DialogOutputs& outputs, std::size_t threads,
                                 const std::function<void()>& after_each) {
   if (count == 0) return true;
-  ReadAhead ahead(arguments, count, outputs, std::min(static_cast<std::size_t>(threads), count));
+  threads = std::min(threads, count);
+  std::unique_ptr<DialogWork> work;
+  std::unique_ptr<ReadAheadScheduler> scheduler;
+  try {
+    work = std::make_unique<DialogWork>(arguments, outputs, reader, threads,
+                                        ReadAheadScheduler::places_per_thread * threads);
+    scheduler = std::make_unique<ReadAheadScheduler>(*work, count, threads);
+  } catch (const std::bad_alloc&) {
+    // Without memory for the window, the shaders are read one after the
+    // other, on this thread alone.
+    return write_dialog_scripts(reader, arguments, count, outputs, after_each);
+  }
   bool all_read = true;
   for (std::size_t i = 0; i < count; ++i) {
-    if (!ahead.write_next()) all_read = false;
+    if (!scheduler->write_next()) all_read = false;
     after_each();
   }
   return all_read;

@@ -13,10 +13,11 @@
 #include "common/program_runner.h"
 
 // Runs zavedo with `args` in `directory`.  The environment holds only PATH,
-// LC_ALL=C, TZ=UTC, ZAVEDO_JOBS when the test has it, and `env`.
+// LC_ALL=C, TZ=UTC, ZAVEDO_JOBS when the test has it, and `env`; with
+// `open_files`, under that limit on open files (see run_program()).
 inline ProgramRun run_zavedo_in(const std::filesystem::path& directory, const std::vector<std::string>& args,
-                                const std::map<std::string, std::string>& env = {}) {
-  return run_program(ZAVEDO_BINARY, args, directory, env);
+                                const std::map<std::string, std::string>& env = {}, unsigned open_files = 0) {
+  return run_program(ZAVEDO_BINARY, args, directory, env, {.open_files = open_files});
 }
 
 // The four dialog-script files, in the order zavedo creates them.

@@ -116,7 +116,7 @@ ProgramRun GoldenCase::run(const std::string& program, const fs::path& work) con
     const std::size_t equals = line.find('=');
     env[line.substr(0, equals)] = line.substr(equals + 1);
   }
-  return run_program(program, lines_of("args"), work, env, unprivileged());
+  return run_program(program, lines_of("args"), work, env, {.unprivileged = unprivileged()});
 }
 
 void GoldenCase::expect_streams(const ProgramRun& run) const {

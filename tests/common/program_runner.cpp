@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,7 +44,7 @@ bool can_run_unprivileged() { return geteuid() != 0 || getpwnam("nobody") != nul
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::filesystem::path& directory, const std::map<std::string, std::string>& env,
-                       bool unprivileged) {
+                       ChildLimits limits) {
   std::string capture_pattern = (std::filesystem::temp_directory_path() / "parvex-capture-XXXXXX").string();
   if (mkdtemp(capture_pattern.data()) == nullptr) return {};
   const std::filesystem::path capture = capture_pattern;
@@ -61,7 +62,11 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(directory.c_str()) != 0) _exit(126);
-    if (unprivileged && !drop_privileges()) _exit(125);
+    if (limits.unprivileged && !drop_privileges()) _exit(125);
+    if (limits.open_files > 0) {
+      const rlimit limit{limits.open_files, limits.open_files};
+      if (close_range(3, ~0U, 0) != 0 || setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

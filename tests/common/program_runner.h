@@ -16,11 +16,14 @@ struct ProgramRun {
 
 // Runs `program` with `args` in `directory`.  The environment holds only
 // PATH, LC_ALL=C, TZ=UTC, ZAVEDO_JOBS when the test has it, and `env`
-// (which may override them).  With `unprivileged`, a test run as root runs
-// the program as the user nobody.
+// (which may override them), within `limits`.
+struct ChildLimits {
+  bool unprivileged = false;  // a test run as root runs the program as the user nobody
+  unsigned open_files = 0;    // above 0: only the standard descriptors open, and this limit on open files
+};
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::filesystem::path& directory, const std::map<std::string, std::string>& env = {},
-                       bool unprivileged = false);
+                       ChildLimits limits = {});
 
 // Whether a program can be run without the privileges of root: the tests
 // do not run as root, or they can become the user nobody.

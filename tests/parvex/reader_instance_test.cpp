@@ -279,3 +279,42 @@ TEST_F(ReaderInstance, ThreadsWithTheirOwnReadersGiveTheSequentialAnswers) {
 }
 
 }  // namespace
+
+// What a look-up depends on, told by the reader: each change to the current
+// directory or to either search variable moves the count on once, and a
+// call with nothing changed keeps it.
+TEST_F(ReaderInstance, SearchGenerationMovesOnWithWhatLookUpsRead) {
+  struct Change {
+    const char* what;
+    void (*make)();
+    bool moves;
+  };
+  std::filesystem::create_directory("inner");
+  const Change changes[] = {
+      {"nothing", [] {}, false},
+      {"ZARNSHADERS set", [] { setenv("ZARNSHADERS", "a:b", 1); }, true},
+      {"ZARNSHADERS set to the same text", [] { setenv("ZARNSHADERS", "a:b", 1); }, false},
+      {"ZARNSHADERS changed", [] { setenv("ZARNSHADERS", "a:c", 1); }, true},
+      {"ZARNSHADERS set to the empty text", [] { setenv("ZARNSHADERS", "", 1); }, true},
+      {"ZARNSHADERS unset", [] { unsetenv("ZARNSHADERS"); }, true},
+      {"SHADERS set", [] { setenv("SHADERS", "x", 1); }, true},
+      {"SHADERS unset", [] { unsetenv("SHADERS"); }, true},
+      {"a load", [] { slc_release_shader(); }, false},
+      {"into another directory", [] { ASSERT_EQ(chdir("inner"), 0); }, true},
+      {"back", [] { ASSERT_EQ(chdir(".."), 0); }, true},
+  };
+  Reader reader = new_reader();
+  Reader other = new_reader();
+  unsigned long generation = slc_reader_search_generation(reader.get());
+  EXPECT_EQ(generation, 0u);
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make();
+    const unsigned long now = slc_reader_search_generation(reader.get());
+    EXPECT_EQ(now, change.moves ? generation + 1 : generation);
+    EXPECT_EQ(slc_reader_search_generation(reader.get()), now);
+    generation = now;
+  }
+  // Each reader counts from its own first call.
+  EXPECT_EQ(slc_reader_search_generation(other.get()), 0u);
+}

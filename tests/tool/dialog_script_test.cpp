@@ -1,8 +1,6 @@
 // The writer's text, from the records the reader gives for hand-written
 // declarations: one table of declarations and the parm blocks they must
 // give, then the header and the closing line around them.
-#include "tool/dialog_script.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +10,7 @@
 #include "common/golden_case.h"
 #include "common/scratch_dir.h"
 #include "parvex/parvex.h"
+#include "tool/shader_step.h"
 
 namespace {
 
@@ -112,7 +111,7 @@ class DialogScript : public ::testing::Test {
   // Writes the script of `shader_name`; gives the progress line.
   std::string write(const char* shader_name) {
     const std::size_t before = outputs.text(progress).size();
-    EXPECT_TRUE(write_dialog_script(shader_name, outputs.all()));
+    EXPECT_TRUE(write_dialog_script(reader, shader_name, outputs.all()));
     return outputs.text(progress).substr(before);
   }
 
@@ -120,6 +119,7 @@ class DialogScript : public ::testing::Test {
 
   ScratchDir dir;
   Outputs outputs;
+  ScriptReader reader;
 };
 
 TEST_F(DialogScript, EachRecordGivesItsParmBlock) {
@@ -187,6 +187,21 @@ TEST_F(DialogScript, ParmBlocksOfLongTextsAreTheSame) {
   write_file("long_texts.slc", shader);
   write("long_texts");
   EXPECT_TRUE(same_bytes("script", header("long_texts") + expected + "}\n", outputs.text(3)));
+}
+
+// A shader whose step ran out of memory is put as its message alone: no
+// progress line, no part of a script, and a failed run.
+TEST_F(DialogScript, AResultLostToAWantOfMemoryPutsOnlyItsMessage) {
+  ShaderResult result;
+  result.name = "plastic";
+  result.kind = ARG_TYPE_SURFACE;
+  result.messages = {"a message of the load"};
+  result.script = "#\n# Generated from RenderMan Shader plastic.slc\n";
+  result.lose_to_out_of_memory();
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(put_result(result, "lib/plastic", outputs.all()));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "zavedo: out of memory while reading lib/plastic\n");
+  for (int index = 0; index <= progress; ++index) EXPECT_EQ(outputs.text(index), "") << index;
 }
 
 }  // namespace

@@ -1,0 +1,287 @@
+// The read-ahead's scheduler driven through a work of its own: shaders that
+// are text or modules, slow, failing or large, without files or processes.
+#include "tool/read_ahead_scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+enum class Kind {
+  text,
+  module,
+  changing_module,           // changes what look-ups read when it loads
+  failing,                   // its file cannot be read
+  out_of_memory_on_workers,  // its read runs out of memory, but on the writer's thread
+  out_of_memory,             // its read runs out of memory on every thread
+};
+
+struct Shader {
+  Kind kind = Kind::text;
+  std::size_t bytes = 100;  // what its script takes
+  bool slow = false;        // its read waits until every other shader of its window is read
+};
+
+// What a place holds: which shader, read under which setting.
+struct Slot {
+  std::size_t index = 0;
+  unsigned long generation = 0;
+  bool filled = false;
+};
+
+class FakeWork final : public ShaderWork {
+ public:
+  FakeWork(std::vector<Shader> shaders, std::size_t places) : shaders_(std::move(shaders)), slots_(places) {
+    reads_.assign(shaders_.size(), 0);
+    out_of_memory_reads_.assign(shaders_.size(), 0);
+  }
+
+  bool make_lane(std::size_t) override { return true; }
+
+  ReadTaken read(std::size_t lane, std::size_t index, std::size_t place, ReadContext& context) override {
+    const Shader& shader = shaders_[index];
+    slots_[place] = {index, generation_.load(), true};
+    if (shader.kind == Kind::out_of_memory || (shader.kind == Kind::out_of_memory_on_workers && lane != 0)) {
+      std::lock_guard lock(mutex_);
+      ++out_of_memory_reads_[index];
+      throw std::bad_alloc();
+    }
+    context.hold.release();
+    if (shader.slow) wait_until_read(std::min(index + slots_.size(), shaders_.size()) - 1);
+    {
+      std::lock_guard lock(mutex_);
+      ++reads_[index];
+    }
+    if (shader.kind == Kind::module || shader.kind == Kind::changing_module) {
+      note_read();
+      return {ReadOutcome::module_found, 10};
+    }
+    context.reserve(shader.bytes);
+    note_read(shader.bytes);
+    return {ReadOutcome::read, shader.bytes};
+  }
+
+  void forget(std::size_t place) override { slots_[place].filled = false; }
+
+  bool put_unread(std::size_t place) override {
+    const Slot slot = slots_[place];
+    EXPECT_FALSE(slot.filled);
+    order.push_back(slot.index);
+    generation_of.push_back(slot.generation);
+    unread.push_back(slot.index);
+    return false;
+  }
+
+  bool write_module(std::size_t place) override {
+    const Slot slot = take(place);
+    if (shaders_[slot.index].kind == Kind::changing_module) ++generation_;
+    return true;
+  }
+
+  bool put(std::size_t place) override {
+    const Slot slot = take(place);
+    std::lock_guard lock(mutex_);
+    outstanding_bytes_ -= shaders_[slot.index].bytes;
+    return shaders_[slot.index].kind != Kind::failing;
+  }
+
+  unsigned long search_generation() override { return generation_.load(); }
+  void flush_outputs() override {}
+
+  std::vector<std::size_t> order;            // the shaders put, in order
+  std::vector<std::size_t> unread;           // those put as lost to a want of memory
+  std::vector<unsigned long> generation_of;  // the setting each was looked up under, by put order
+  std::size_t most_outstanding_bytes = 0;    // read and not put yet, at most
+
+  int reads_of(std::size_t index) {
+    std::lock_guard lock(mutex_);
+    return reads_[index];
+  }
+
+  int out_of_memory_reads_of(std::size_t index) {
+    std::lock_guard lock(mutex_);
+    return out_of_memory_reads_[index];
+  }
+
+ private:
+  Slot take(std::size_t place) {
+    Slot slot = slots_[place];
+    EXPECT_TRUE(slot.filled) << "place " << place << " put twice or never read";
+    slots_[place].filled = false;
+    order.push_back(slot.index);
+    generation_of.push_back(slot.generation);
+    return slot;
+  }
+
+  void note_read(std::size_t bytes = 0) {
+    std::lock_guard lock(mutex_);
+    ++read_count_;
+    outstanding_bytes_ += bytes;
+    most_outstanding_bytes = std::max(most_outstanding_bytes, outstanding_bytes_);
+    changed_.notify_all();
+  }
+
+  void wait_until_read(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    EXPECT_TRUE(changed_.wait_for(lock, 20s, [&] { return read_count_ >= count; })) << "only " << read_count_;
+  }
+
+  const std::vector<Shader> shaders_;
+  std::vector<Slot> slots_;
+  std::atomic<unsigned long> generation_{0};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<int> reads_;
+  std::vector<int> out_of_memory_reads_;
+  std::size_t read_count_ = 0;
+  std::size_t outstanding_bytes_ = 0;
+};
+
+struct Results {
+  std::vector<bool> results;
+};
+
+// Runs the scheduler over `shaders` on `threads` reading threads.
+Results run(FakeWork& work, std::size_t count, std::size_t threads, std::size_t places_per_thread,
+            std::size_t budget = ReadAheadScheduler::byte_budget) {
+  Results run;
+  ReadAheadScheduler scheduler(work, count, threads, places_per_thread, budget);
+  EXPECT_EQ(scheduler.threads(), threads);
+  for (std::size_t i = 0; i < count; ++i) run.results.push_back(scheduler.write_next());
+  return run;
+}
+
+std::vector<std::size_t> in_order(std::size_t count) {
+  std::vector<std::size_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = i;
+  return order;
+}
+
+TEST(ReadAheadScheduler, ShadersArePutInOrderWhateverReadsFirst) {
+  struct Case {
+    const char* what;
+    std::size_t count, threads, places_per_thread;
+    std::size_t slow;  // the shader that is slow, or count for none
+  };
+  const Case cases[] = {
+      {"a slow head holds the window up", 40, 4, 2, 0},          {"a slow shader in the middle", 40, 4, 2, 13},
+      {"a slow head, window larger than the run", 10, 4, 16, 0}, {"one thread, the writer alone", 30, 1, 4, 30},
+      {"more threads than shaders need", 500, 8, 2, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Shader> shaders(c.count);
+    if (c.slow < c.count) shaders[c.slow].slow = true;
+    FakeWork work(shaders, c.places_per_thread * c.threads);
+    run(work, c.count, c.threads, c.places_per_thread);
+    EXPECT_EQ(work.order, in_order(c.count));
+    for (std::size_t i = 0; i < c.count; ++i) EXPECT_EQ(work.reads_of(i), 1) << i;
+  }
+}
+
+TEST(ReadAheadScheduler, ShadersLookedUpBeforeAModuleChangedTheSettingAreLookedUpAgain) {
+  struct Case {
+    const char* what;
+    Kind module;
+    unsigned long after;  // the setting the shaders after the module are put with
+    int reads_after;      // how often each is read
+  };
+  const Case cases[] = {
+      {"a module that changes what look-ups read", Kind::changing_module, 1, 2},
+      {"a module that changes nothing: each shader looked up once", Kind::module, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    constexpr std::size_t count = 30;
+    constexpr std::size_t module = 10;
+    std::vector<Shader> shaders(count);
+    shaders[module].kind = c.module;
+    // Every shader is looked up ahead before the module loads.
+    shaders[module - 1].slow = true;
+    FakeWork work(shaders, 4 * 16);
+    run(work, count, 4, 16);
+    ASSERT_EQ(work.order, in_order(count));
+    for (std::size_t i = 0; i < count; ++i) {
+      EXPECT_EQ(work.generation_of[i], i > module ? c.after : 0) << i;
+      EXPECT_EQ(work.reads_of(i), i > module ? c.reads_after : 1) << i;
+    }
+  }
+}
+
+TEST(ReadAheadScheduler, AFailedReadFailsThatShaderOnly) {
+  constexpr std::size_t count = 20;
+  std::vector<Shader> shaders(count);
+  shaders[5].kind = Kind::failing;
+  shaders[17].kind = Kind::failing;
+  shaders[8].kind = Kind::module;
+  FakeWork work(shaders, 3 * 4);
+  const Results result = run(work, count, 3, 4);
+  EXPECT_EQ(work.order, in_order(count));
+  for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(result.results[i], i != 5 && i != 17) << i;
+}
+
+TEST(ReadAheadScheduler, AReadThatRunsOutOfMemoryIsReadAgainAtItsTurnOrPutAsLost) {
+  struct Case {
+    const char* what;
+    Kind kind;
+    bool put;                       // put as read, not as lost
+    int least_failed, most_failed;  // reads that ran out of memory
+  };
+  const Case cases[] = {
+      // Unless the writer was the first to read it.
+      {"out of memory on a worker: the writer reads it at its turn", Kind::out_of_memory_on_workers, true, 0, 1},
+      {"out of memory on the writer's thread too: lost, the run goes on", Kind::out_of_memory, false, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    constexpr std::size_t count = 30;
+    std::vector<Shader> shaders(count);
+    for (std::size_t index : {0, 7, 8, 29}) shaders[index].kind = c.kind;
+    FakeWork work(shaders, 4 * 4);
+    const Results result = run(work, count, 4, 4);
+    EXPECT_EQ(work.order, in_order(count));
+    for (std::size_t index : {0, 7, 8, 29}) {
+      EXPECT_EQ(result.results[index], c.put) << index;
+      EXPECT_GE(work.out_of_memory_reads_of(index), c.least_failed) << index;
+      EXPECT_LE(work.out_of_memory_reads_of(index), c.most_failed) << index;
+    }
+    const std::vector<std::size_t> lost = c.put ? std::vector<std::size_t>{} : std::vector<std::size_t>{0, 7, 8, 29};
+    EXPECT_EQ(work.unread, lost);
+    EXPECT_EQ(std::count(result.results.begin(), result.results.end(), false), c.put ? 0 : 4);
+  }
+}
+
+TEST(ReadAheadScheduler, AFullWindowHoldsNoMoreThanItsPlacesAndItsBudget) {
+  struct Case {
+    const char* what;
+    std::size_t bytes, budget;
+    std::size_t most;  // bytes read and not yet put, at most
+  };
+  const Case cases[] = {
+      {"places bound it", 100, 1 << 20, 6 * 100},
+      // Beside the budget: the head being written, and one that the writer,
+      // which never waits for itself, reads ahead.
+      {"the budget binds it", 400, 1000, 1000 + 2 * 400},
+      {"scripts larger than the budget: one beside the one being written", 5000, 1000, 2 * 5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    constexpr std::size_t count = 40;
+    std::vector<Shader> shaders(count, Shader{Kind::text, c.bytes, false});
+    FakeWork work(shaders, 3 * 2);
+    run(work, count, 3, 2, c.budget);
+    EXPECT_EQ(work.order, in_order(count));
+    EXPECT_LE(work.most_outstanding_bytes, c.most);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+// The shaders are taken in command-line order, at most a window of them
+// ahead of the head, the one being written, each read into the window's
+// place for it; the writer writes them in the same order.  The writer reads
+// too: its head when no one has taken it yet, and further shaders while every
+// worker is busy.  One mutex guards the counters and hands each place from
+// its reader to the writer and back.
+//
+// Shader modules load at their turn on the writer's thread, with every
+// output handed to the system first and the module gate held alone, so that
+// no look-up runs while module code may change the current directory or the
+// environment.  When a module did change what look-ups read, the look-up
+// epoch moves on, and every shader looked up in an earlier epoch is looked up
+// again at its turn, as a serial run would have looked it up.
+#include "tool/read_ahead_scheduler.h"
+
+#include <cassert>
+#include <system_error>
+
+void ReadContext::reserve(std::size_t bytes) { scheduler_.reserve(index_, bytes, writer_); }
+
+ReadAheadScheduler::ReadAheadScheduler(ShaderWork& work, std::size_t count, std::size_t threads,
+                                       std::size_t places_per_thread, std::size_t byte_budget)
+    : work_(work),
+      count_(count),
+      byte_budget_(byte_budget),
+      places_(places_per_thread * (threads > 0 ? threads : 1)),
+      lookup_epoch_(work.search_generation()) {
+  workers_.reserve(threads);
+  // A lane the work cannot make, or a thread the system does not give, only
+  // means fewer workers.
+  for (std::size_t lane = 1; lane < threads && work_.make_lane(lane); ++lane) {
+    try {
+      workers_.emplace_back(&ReadAheadScheduler::work_on, this, lane);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+}
+
+ReadAheadScheduler::~ReadAheadScheduler() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_workers_.notify_all();
+  room_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+bool ReadAheadScheduler::window_has_room() const {
+  if (next_take_ >= count_ || next_take_ >= next_write_ + places_.size()) return false;
+  return next_take_ == next_write_ || bytes_held_ < byte_budget_;
+}
+
+bool ReadAheadScheduler::may_take() const { return window_has_room() && modules_in_a_row_ < module_run; }
+
+bool ReadAheadScheduler::writer_reads() const { return window_has_room() && (next_take_ == next_write_ || idle_ == 0); }
+
+bool ReadAheadScheduler::wake_a_worker() const { return idle_ > 0 && may_take(); }
+
+bool ReadAheadScheduler::wake_every_worker() const {
+  const std::size_t free_places = next_write_ + places_.size() - next_take_;
+  return wake_a_worker() && free_places >= places_.size() / 2 && bytes_held_ <= byte_budget_ / 2;
+}
+
+bool ReadAheadScheduler::room_for(std::size_t index, std::size_t bytes) const {
+  return index == next_write_ || bytes_held_ == 0 || bytes_held_ + bytes <= byte_budget_;
+}
+
+void ReadAheadScheduler::reserve(std::size_t index, std::size_t bytes, bool writer) {
+  std::unique_lock lock(mutex_);
+  Place& place = places_[place_of(index)];
+  // The head being written counts against nothing: it is about to be freed.
+  if (place.state == PlaceState::writing) return;
+  assert(place.state == PlaceState::reading);
+  if (!writer && !room_for(index, bytes)) {
+    ++reserving_;
+    room_.wait(lock, [&] { return stopping_ || room_for(index, bytes); });
+    --reserving_;
+  }
+  place.reserved += bytes;
+  bytes_held_ += bytes;
+}
+
+void ReadAheadScheduler::work_on(std::size_t lane) {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    ++idle_;
+    wake_workers_.wait(lock, [this] { return stopping_ || may_take(); });
+    --idle_;
+    if (stopping_) return;
+    const std::size_t index = take();
+    lock.unlock();
+    read_into(lane, index, false);
+    lock.lock();
+    finish_reading(index);
+  }
+}
+
+std::size_t ReadAheadScheduler::take() {
+  Place& place = places_[place_of(next_take_)];
+  assert(place.state == PlaceState::free && place.reserved == 0);
+  place.state = PlaceState::reading;
+  return next_take_++;
+}
+
+// A read that runs out of memory hands its place back to the writer, which
+// reads it again at its turn; the writer's own read at its turn is the last.
+void ReadAheadScheduler::read_into(std::size_t lane, std::size_t index, bool last_chance) {
+  Place& place = places_[place_of(index)];
+  try {
+    ReadContext context(*this, gate_, index, lane == 0);
+    // Read under the hold: the epoch changes only while the writer holds the gate alone.
+    place.looked_up_in = lookup_epoch_;
+    place.taken = work_.read(lane, index, place_of(index), context);
+  } catch (const std::bad_alloc&) {
+    work_.forget(place_of(index));
+    place.taken = {last_chance ? ReadOutcome::unread : ReadOutcome::handed_back, 0};
+  }
+}
+
+void ReadAheadScheduler::finish_reading(std::size_t index) {
+  Place& place = places_[place_of(index)];
+  assert(place.state == PlaceState::reading);
+  bytes_held_ = bytes_held_ - place.reserved + place.taken.bytes;
+  place.reserved = 0;
+  place.state = PlaceState::ready;
+  modules_in_a_row_ = place.taken.outcome == ReadOutcome::module_found ? modules_in_a_row_ + 1 : 0;
+  if (index == next_write_) wake_writer_.notify_one();
+  check_invariant();
+}
+
+// Until the head is read: reads it when no one has taken it yet, and reads
+// further shaders while every worker is busy; when workers are idle, the
+// writer is what holds the run up, and it only waits.
+void ReadAheadScheduler::wait_for_turn(std::unique_lock<std::mutex>& lock) {
+  const Place& head = places_[place_of(next_write_)];
+  while (head.state != PlaceState::ready) {
+    if (wake_a_worker()) wake_workers_.notify_one();
+    if (!writer_reads()) {
+      wake_writer_.wait(lock);
+      continue;
+    }
+    const std::size_t index = take();
+    lock.unlock();
+    read_into(0, index, index == next_write_);
+    lock.lock();
+    finish_reading(index);
+  }
+}
+
+bool ReadAheadScheduler::write_next() {
+  const std::size_t index = next_write_;
+  const std::size_t place_number = place_of(index);
+  Place& head = places_[place_number];
+  {
+    std::unique_lock lock(mutex_);
+    wait_for_turn(lock);
+    head.state = PlaceState::writing;
+    bytes_held_ -= head.taken.bytes;
+  }
+  // Read again on the writer's own thread: a shader handed back, or one
+  // looked up before a module changed what look-ups read.
+  if (head.taken.outcome == ReadOutcome::handed_back || head.looked_up_in != lookup_epoch_) {
+    work_.forget(place_number);
+    read_into(0, index, true);
+  }
+  bool read = false;
+  switch (head.taken.outcome) {
+    case ReadOutcome::module_found:
+      read = write_module(place_number);
+      break;
+    case ReadOutcome::unread:
+      read = work_.put_unread(place_number);
+      break;
+    default:
+      read = work_.put(place_number);
+  }
+  std::lock_guard lock(mutex_);
+  head = Place{};
+  ++next_write_;
+  if (wake_every_worker()) wake_workers_.notify_all();
+  if (reserving_ > 0) room_.notify_all();
+  check_invariant();
+  return read;
+}
+
+// The look-ups in progress end while the outputs are handed over.
+bool ReadAheadScheduler::write_module(std::size_t place) {
+  gate_.announce();
+  work_.flush_outputs();
+  gate_.wait_alone();
+  const bool read = work_.write_module(place);
+  lookup_epoch_ = work_.search_generation();
+  gate_.unlock();
+  return read;
+}
+
+void ReadAheadScheduler::check_invariant() const {
+#ifndef NDEBUG
+  assert(next_write_ <= next_take_ && next_take_ <= count_ && next_take_ <= next_write_ + places_.size());
+  std::size_t held = 0;
+  for (std::size_t index = next_write_; index < next_take_; ++index) {
+    const Place& place = places_[place_of(index)];
+    assert(place.state != PlaceState::free);
+    if (place.state == PlaceState::reading) held += place.reserved;
+    if (place.state == PlaceState::ready) held += place.taken.bytes;
+  }
+  for (std::size_t index = next_take_; index < next_write_ + places_.size(); ++index) {
+    assert(places_[place_of(index)].state == PlaceState::free);
+  }
+  assert(held == bytes_held_);
+#endif
+}
