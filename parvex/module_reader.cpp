@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "parvex/parvex_internal.h"
 
@@ -79,9 +80,13 @@ int find_dso(slc_reader& reader, const char* path, const char* search, void** mo
   loader_error.clear();
   std::string found;
   if (!find_in_path(path, search, found, &reader.listings)) return -5;
-  *module = platform_load_library(found.c_str(), loader_error);
+  bool out_of_memory = false;
+  *module = platform_load_library(found.c_str(), loader_error, out_of_memory);
   if (*module == nullptr) {
     reader.messages.report("find_dso error: %s\n", loader_error.c_str());
+    // A loader that ran out of memory did not refuse the module: the load
+    // fails for want of memory, as any other allocation of it would.
+    if (out_of_memory) throw std::bad_alloc();
     return -3;
   }
   return 0;

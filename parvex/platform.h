@@ -78,8 +78,9 @@ const char* platform_getenv(const char* name);
 // ---- Dynamic libraries ----------------------------------------------------
 
 // Loads a dynamic library; on failure gives null and fills `error` with the
-// loader's description, taken on this thread right after the failing call.
-void* platform_load_library(const char* path, std::string& error);
+// loader's description, taken on this thread right after the failing call,
+// and sets `out_of_memory` when the loader failed for want of memory.
+void* platform_load_library(const char* path, std::string& error, bool& out_of_memory);
 // The address of exported data `name`, or null; `size` gets the size of the
 // object there, or 0 when the platform does not tell it.
 void* platform_find_symbol(void* library, const char* name, std::size_t& size);

@@ -3,6 +3,7 @@
 #include <link.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -22,12 +23,16 @@ std::atomic<std::uint64_t> module_epoch{0};
 
 }  // namespace
 
-void* platform_load_library(const char* path, std::string& error) {
+void* platform_load_library(const char* path, std::string& error, bool& out_of_memory) {
   // dlopen searches the system's library path for a name without '/': give
   // it a directory part so that exactly the found file is loaded.
   const std::string name = std::strchr(path, '/') != nullptr ? std::string(path) : "./" + std::string(path);
   const std::lock_guard<std::recursive_mutex> hold(loader_lock);
+  errno = 0;
   void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // The loader gives no error number; a failed allocation inside it leaves
+  // ENOMEM behind, whatever its text then says.
+  out_of_memory = library == nullptr && errno == ENOMEM;
   module_epoch.fetch_add(1, std::memory_order_release);
   if (library == nullptr) {
     // The loader's text is per thread: taken right after the failing call.

@@ -145,6 +145,7 @@ class DialogWork final : public ShaderWork {
     try {
       return read_with(current, lane, slot, context);
     } catch (const std::bad_alloc&) {
+      current.discard_script();
       slc_reader_release(current.reader());
       throw;
     }

@@ -14,6 +14,7 @@
 #include "tool/read_ahead_scheduler.h"
 
 #include <cassert>
+#include <new>
 #include <system_error>
 
 void ReadContext::reserve(std::size_t bytes) { scheduler_.reserve(index_, bytes, writer_); }
@@ -32,6 +33,8 @@ ReadAheadScheduler::ReadAheadScheduler(ShaderWork& work, std::size_t count, std:
     try {
       workers_.emplace_back(&ReadAheadScheduler::work_on, this, lane);
     } catch (const std::system_error&) {
+      break;
+    } catch (const std::bad_alloc&) {
       break;
     }
   }

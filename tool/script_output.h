@@ -64,6 +64,8 @@ class ScriptOutput {
 
   // Hands the text gathered so far to the system.
   void flush();
+  // Drops the text gathered since the last flush(), handing nothing over.
+  void discard() { next_ = buffer_.get(); }
 
   // The errno of the first failed write; 0 while none failed.
   int error() const { return error_; }

@@ -71,6 +71,11 @@ void ScriptReader::take_script(ShaderResult& result) {
   clear_keeping_ordinary(text_);
 }
 
+void ScriptReader::discard_script() {
+  script_.discard();
+  clear_keeping_ordinary(text_);
+}
+
 SlcFound find_for_script(ScriptReader& reader, ShaderResult& result) {
   reader.collect_messages_in(result);
   return static_cast<SlcFound>(slc_reader_find(reader.reader(), result.name.c_str()));

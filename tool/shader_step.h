@@ -57,6 +57,10 @@ class ScriptReader {
   void use_buffer(std::string&& buffer);
   // Moves what was put into own_scripts() into `result.script`.
   void take_script(ShaderResult& result);
+  // Drops what was put into own_scripts() since the last take_script(): the
+  // part of a script whose rendering ran out of memory, which must not
+  // begin the next one.
+  void discard_script();
 
  private:
   static void keep_message(void* user, const char* message);

@@ -123,7 +123,8 @@ class AllocationSweep : public ::testing::Test {
                         << outcome.output << outcome.messages;
         } else if (outcome.status == 0) {
           ++silent;
-          ADD_FAILURE() << fault << ": status 0 without the clean output\n" << outcome.output;
+          ADD_FAILURE() << fault << ": status 0 without the clean output\n"
+                        << first_difference(clean.output, outcome.output) << outcome.messages;
         } else if (!has_new_message(outcome.messages, clean.messages)) {
           ++unreported;
           ADD_FAILURE() << fault << ": status " << outcome.status << " without a message\n" << outcome.messages;
@@ -134,6 +135,15 @@ class AllocationSweep : public ::testing::Test {
         "%s: %ld allocations, %ld injections, %ld runs not clean, %ld crashes, %ld silent losses, %ld "
         "unreported\n",
         swept.program.c_str(), count, 2 * injections, failed_runs, crashes, silent, unreported);
+  }
+
+  // Where `output` first differs from the clean run's, with some of each side.
+  static std::string first_difference(const std::string& clean, const std::string& output) {
+    std::size_t at = 0;
+    while (at < clean.size() && at < output.size() && clean[at] == output[at]) ++at;
+    const std::size_t from = at < 80 ? 0 : at - 80;
+    return "first difference at byte " + std::to_string(at) + "\n--- clean:\n" + clean.substr(from, 240) +
+           "\n--- this run:\n" + output.substr(from, 240) + "\n";
   }
 
   // True when `messages` hold a line that the clean run's do not.
@@ -177,10 +187,8 @@ TEST_F(AllocationSweep, ParvexSaysWhatRanOutOfMemory) {
   ADD_FAILURE() << "no allocation of the reader's failed the load";
 }
 
-// zavedo loses output under some of these faults until it handles memory
-// running out itself: run with --gtest_also_run_disabled_tests.
-TEST_F(AllocationSweep, DISABLED_ZavedoThreaded) { sweep({ZAVEDO_BINARY, {}, true, {}}); }
+TEST_F(AllocationSweep, ZavedoThreaded) { sweep({ZAVEDO_BINARY, {}, true, {}}); }
 
-TEST_F(AllocationSweep, DISABLED_ZavedoSerial) { sweep({ZAVEDO_BINARY, {}, true, {{"ZAVEDO_JOBS", "1"}}}); }
+TEST_F(AllocationSweep, ZavedoSerial) { sweep({ZAVEDO_BINARY, {}, true, {{"ZAVEDO_JOBS", "1"}}}); }
 
 }  // namespace
