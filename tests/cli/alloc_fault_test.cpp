@@ -27,16 +27,6 @@ constexpr const char* run_time_limit = "60";
 
 const char* const dialog_script_files[] = {"RMatmosphere.ds", "RMdisplace.ds", "RMlight.ds", "RMshader.ds"};
 
-// The example shaders, by name without extension.
-std::vector<std::string> example_names() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(EXAMPLES_DIR)) {
-    if (entry.path().extension() == ".slc") names.push_back(entry.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct SweptProgram {
   std::string program;
   std::vector<std::string> leading_args;  // before the shader names
@@ -63,7 +53,7 @@ std::string normalised(std::string script) {
 class AllocationSweep : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const std::string& name : example_names()) {
+    for (const std::string& name : shader_names_in(EXAMPLES_DIR)) {
       fs::copy_file(fs::path(EXAMPLES_DIR) / (name + ".slc"), name + ".slc");
       names_.push_back(name);
     }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "common/scratch_dir.h"
@@ -77,4 +78,13 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   run.err = read_file(err_path);
   std::filesystem::remove_all(capture);
   return run;
+}
+
+std::vector<std::string> shader_names_in(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    if (entry.path().extension() == ".slc") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }

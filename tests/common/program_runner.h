@@ -29,4 +29,8 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 // do not run as root, or they can become the user nobody.
 bool can_run_unprivileged();
 
+// The names, without ".slc", of the compiled shader text files in
+// `directory`, sorted: the inputs of a run over a directory of examples.
+std::vector<std::string> shader_names_in(const std::filesystem::path& directory);
+
 #endif  // ZAVEDO_TESTS_PROGRAM_RUNNER_H

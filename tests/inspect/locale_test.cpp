@@ -49,15 +49,6 @@ std::string read_all(const std::vector<std::string>& names) {
   return text;
 }
 
-std::vector<std::string> example_names() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(EXAMPLES_DIR)) {
-    if (entry.path().extension() == ".slc") names.push_back(entry.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class CommaLocale : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -87,7 +78,7 @@ TEST_F(CommaLocale, TheReaderReadsTheSameNumbers) {
              "param float a 0.5\nparam float b .25\nparam float c -1.5e3\nparam float d 1,5\n"
              "param color e 0.1 0.2 0.3\nparam float f[3] 2.75\n"
              "param matrix m 1.5 0 0 0 0 1.5 0 0 0 0 1.5 0 0.125 0.25 0.375 1\n");
-  std::vector<std::string> names = example_names();
+  std::vector<std::string> names = shader_names_in(EXAMPLES_DIR);
   names.push_back("numbers");
   const std::string in_c = read_all(names);
   std::setlocale(LC_ALL, comma_locale);
@@ -102,7 +93,7 @@ TEST_F(CommaLocale, TheReaderReadsTheSameNumbers) {
 
 // parvex takes the user's locale from the environment, as a host would.
 TEST_F(CommaLocale, ParvexWritesTheSameBytes) {
-  std::vector<std::string> args = example_names();
+  std::vector<std::string> args = shader_names_in(EXAMPLES_DIR);
   for (const bool json : {false, true}) {
     if (json) args.insert(args.begin(), "--json");
     const ProgramRun in_c = run_program(PARVEX_BINARY, args, dir.path(), {{"ZARNSHADERS", EXAMPLES_DIR}});
@@ -129,7 +120,7 @@ std::string dialog_scripts_without_time(const fs::path& directory) {
 
 TEST_F(CommaLocale, ZavedoWritesTheSameDialogScripts) {
   std::vector<std::string> args;
-  for (const std::string& name : example_names()) args.push_back(name + ".slc");
+  for (const std::string& name : shader_names_in(EXAMPLES_DIR)) args.push_back(name + ".slc");
   fs::create_directory("c");
   fs::create_directory("comma");
   const ProgramRun in_c = run_program(ZAVEDO_BINARY, args, dir.path() / "c", {{"ZARNSHADERS", EXAMPLES_DIR}});
