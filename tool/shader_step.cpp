@@ -99,7 +99,8 @@ bool load_found_for_script(ScriptReader& reader, ShaderResult& result) {
   const bool loaded = slc_reader_load_found(loader) == 0;
   result.kind = loaded ? slc_reader_shader_type(loader) : ARG_TYPE_UNKNOWN;
   result.read = loaded || (slc_reader_reason(loader) != SLC_REASON_READ_FAILED && !failed_for_a_resource(loader));
-  if (result.out_of_memory) throw std::bad_alloc();
+  // The reader's own want of memory is the step's: one message, the tool's.
+  if (result.out_of_memory || slc_reader_reason(loader) == SLC_REASON_OUT_OF_MEMORY) throw std::bad_alloc();
   return loaded;
 }
 
