@@ -316,6 +316,7 @@ class BlockDeclaration {
   bool read(Tokenizer& input, HeldShader& shader) {
     start(input.unread());
     if (p_ == end_) return false;
+    take_common_head();
     for (;;) {
       const slc_scan::Token token = slc_scan::scan(p_, end_);
       if (!slc_scan::is_whole(token, end_, is_last_) && !ends_point_default(token)) return false;
@@ -387,6 +388,72 @@ class BlockDeclaration {
         return take_space(token);
     }
     return Taken::refused;
+  }
+
+  // The head as it is almost always written, each word followed by a space:
+  // matched as texts of a few bytes instead of scanned word by word and told
+  // by keyword_of().  Any other head, and a head too near the block's end,
+  // is left to take_head(), which reads every head, these ones included.
+  void take_common_head() {
+    const unsigned char* p = slc_scan::skip_blanks(p_);
+    bool keyword_seen = false;
+    if (has_room(p) && (starts(p, "param ") || starts(p, "oparam "))) {
+      p = slc_scan::skip_blanks(p + (*p == 'o' ? 7 : 6));
+      keyword_seen = true;
+    }
+    bool detail_seen = false;
+    ArgDetail detail = ARG_DETAIL_UNIFORM;
+    if (has_room(p) && (starts(p, "uniform ") || starts(p, "varying "))) {
+      detail = *p == 'v' ? ARG_DETAIL_VARYING : ARG_DETAIL_UNIFORM;
+      p = slc_scan::skip_blanks(p + 8);
+      detail_seen = true;
+    }
+    if (!has_room(p)) return;
+    int length = 0;
+    const ArgType type = common_type_word(p, length);
+    if (type == ARG_TYPE_UNKNOWN) return;
+    p_ = p + length;
+    keyword_seen_ = keyword_seen;
+    detail_seen_ = detail_seen;
+    detail_ = detail;
+    type_ = type;
+    part_ = Part::name;
+  }
+
+  // Room at `p` for the longest word of a common head, its space and the two
+  // bytes after it that tell a token whole.
+  bool has_room(const unsigned char* p) const { return end_ - p >= 10; }
+
+  template <std::size_t size>
+  static bool starts(const unsigned char* p, const char (&word)[size]) {
+    return std::memcmp(p, word, size - 1) == 0;
+  }
+
+  // The type word and its space at `p`, and their length; unknown for
+  // anything else.
+  static ArgType common_type_word(const unsigned char* p, int& length) {
+    length = 6;
+    switch (*p) {
+      case 'f':
+        return starts(p, "float ") ? ARG_TYPE_FLOAT : ARG_TYPE_UNKNOWN;
+      case 'p':
+        return starts(p, "point ") ? ARG_TYPE_POINT : ARG_TYPE_UNKNOWN;
+      case 'c':
+        return starts(p, "color ") ? ARG_TYPE_COLOR : ARG_TYPE_UNKNOWN;
+    }
+    length = 7;
+    switch (*p) {
+      case 'v':
+        return starts(p, "vector ") ? ARG_TYPE_VECTOR : ARG_TYPE_UNKNOWN;
+      case 'n':
+        return starts(p, "normal ") ? ARG_TYPE_NORMAL : ARG_TYPE_UNKNOWN;
+      case 'm':
+        return starts(p, "matrix ") ? ARG_TYPE_MATRIX : ARG_TYPE_UNKNOWN;
+      case 's':
+        return starts(p, "string ") ? ARG_TYPE_STRING : ARG_TYPE_UNKNOWN;
+      default:
+        return ARG_TYPE_UNKNOWN;
+    }
   }
 
   // The optional keyword and detail word, then the type word.
