@@ -318,6 +318,7 @@ class BlockDeclaration {
     if (p_ == end_) return false;
     take_common_head();
     for (;;) {
+      if (part_ == Part::values && type_ != ARG_TYPE_STRING && take_numbers()) return keep(input, shader);
       const slc_scan::Token token = slc_scan::scan(p_, end_);
       if (!slc_scan::is_whole(token, end_, is_last_) && !ends_point_default(token)) return false;
       switch (take(token)) {
@@ -326,9 +327,7 @@ class BlockDeclaration {
         case Taken::refused:
           return false;
         case Taken::all:
-          keep(shader);
-          input.consume_to(p_);
-          return true;
+          return keep(input, shader);
       }
     }
   }
@@ -474,6 +473,35 @@ class BlockDeclaration {
     return type_ != ARG_TYPE_UNKNOWN ? Taken::more : Taken::refused;
   }
 
+  // The default's numbers, each scanned as a number at once while the next
+  // token is a whole number that the short conversion takes: the general
+  // scan and take()'s bookkeeping cost more than most numbers.  True when
+  // they complete the default; otherwise take() goes on from the part
+  // reached, with the token that stopped them unread.
+  bool take_numbers() {
+    while (part_ == Part::values || part_ == Part::second_value) {
+      const unsigned char* p = slc_scan::skip_blanks(p_);
+      if (!slc_scan::is_in(*p, slc_scan::NUMBER_START)) return false;
+      SentinelCursor in{p};
+      DecimalParts parts;
+      scan_decimal(in, parts, false);
+      float value;
+      if (end_ - in.p < 2 || !short_value(parts, value)) return false;
+      p_ = in.p;
+      values_[value_count_] = value;
+      ++value_count_;
+      if (type_ == ARG_TYPE_FLOAT || value_count_ == 16) return true;
+      if (type_ != ARG_TYPE_MATRIX) set_point_part();
+    }
+    return false;
+  }
+
+  // What follows a point-like default's value: the token that decides
+  // between one value and three, a further value, or the space.
+  void set_point_part() {
+    part_ = value_count_ == 1 ? Part::second_value : value_count_ == 3 ? Part::space : Part::values;
+  }
+
   Taken take_value(const slc_scan::Token& token) {
     if (type_ == ARG_TYPE_STRING) {
       if (token.kind != SLC_TOKEN_STRING) return Taken::refused;
@@ -491,7 +519,7 @@ class BlockDeclaration {
       case ARG_TYPE_MATRIX:
         return value_count_ == 16 ? Taken::all : Taken::more;
       default:
-        part_ = value_count_ == 1 ? Part::second_value : value_count_ == 3 ? Part::space : Part::values;
+        set_point_part();
         return Taken::more;
     }
   }
@@ -505,6 +533,13 @@ class BlockDeclaration {
   }
 
   void consume(const slc_scan::Token& token) { p_ = token.next; }
+
+  // Keeps the declaration read and consumes its bytes; true.
+  bool keep(Tokenizer& input, HeldShader& shader) const {
+    keep(shader);
+    input.consume_to(p_);
+    return true;
+  }
 
   // The record, filled as read_declaration() fills it.
   void keep(HeldShader& shader) const {
