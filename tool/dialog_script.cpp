@@ -37,6 +37,7 @@ class ParmPieces {
       ends_[type] = end_of(type);
       fixed_middles_[type] = fixed(middles_[type]);
       fixed_ends_[type] = fixed(ends_[type]);
+      value_counts_[type] = slc_type_value_count(type);
     }
   }
 
@@ -44,6 +45,8 @@ class ParmPieces {
   std::string_view end(int type) const { return ends_[index(type)]; }
   const Fixed& fixed_middle(int type) const { return fixed_middles_[index(type)]; }
   const Fixed& fixed_end(int type) const { return fixed_ends_[index(type)]; }
+  // slc_type_value_count(), looked up in place.
+  int value_count(int type) const { return value_counts_[index(type)]; }
 
  private:
   static constexpr int type_count = ARG_TYPE_MATRIX + 1;
@@ -93,12 +96,14 @@ class ParmPieces {
   std::string ends_[type_count];
   Fixed fixed_middles_[type_count];
   Fixed fixed_ends_[type_count];
+  int value_counts_[type_count];
 };
 
-const ParmPieces& parm_pieces() {
-  static const ParmPieces pieces;
-  return pieces;
-}
+// Made as the program starts, from the reader's constant word tables, so
+// that no parm block pays for the guard of a first-use initialisation.
+const ParmPieces parm_pieces_of_types;
+
+const ParmPieces& parm_pieces() { return parm_pieces_of_types; }
 
 // The default's values, separated by one blank; none for a type without
 // values.
@@ -176,7 +181,7 @@ char* put_parm_block(char* out, const SHADER_ARG& arg, std::string_view name, st
   out = put_name_again(out, first_name, name.size());
   out = put_fixed(out, pieces.fixed_middle(arg.arg_type));
   if (!text.empty()) out = put_text(out, text);
-  if (const int count = slc_type_value_count(arg.arg_type); count > 0) {
+  if (const int count = pieces.value_count(arg.arg_type); count > 0) {
     out = format_fixed(out, arg.values[0]);
     for (int i = 1; i < count; ++i) {
       *out++ = ' ';
