@@ -541,6 +541,25 @@ class BlockDeclaration {
     return true;
   }
 
+  // The default's values into `values`, in copies of a size known at
+  // compile time for the usual counts: a library call to copy a few floats
+  // costs more than the copy.
+  void copy_values(float* values) const {
+    switch (value_count_) {
+      case 1:
+        values[0] = values_[0];
+        break;
+      case 3:
+        std::memcpy(values, values_, 3 * sizeof values_[0]);
+        break;
+      case 16:
+        std::memcpy(values, values_, 16 * sizeof values_[0]);
+        break;
+      default:
+        std::copy_n(values_, value_count_, values);
+    }
+  }
+
   // The record, filled as read_declaration() fills it.
   void keep(HeldShader& shader) const {
     SHADER_ARG& arg = shader.new_arg();
@@ -548,7 +567,7 @@ class BlockDeclaration {
     arg.storage = ARG_STORAGE_PARAMETER;
     arg.detail = detail_;
     arg.array_length = array_length_;
-    std::copy_n(values_, value_count_, arg.values);
+    copy_values(arg.values);
     if (type_ == ARG_TYPE_STRING) {
       arg.default_value = shader.texts.copy(text_);
     } else {
