@@ -68,8 +68,19 @@ struct HeldShader {
 
   SHADER_ARG& arg_at(int index) { return arg_blocks[index / SLC_MAX_ARGS][index % SLC_MAX_ARGS]; }
   const SHADER_ARG& arg_at(int index) const { return arg_blocks[index / SLC_MAX_ARGS][index % SLC_MAX_ARGS]; }
-  // The record at position arg_count, zero-filled; the table grows when it is full.
-  SHADER_ARG& new_arg();
+  // The record at position arg_count, zero-filled; the table grows when it
+  // is full.  Inline but for the growth: a load takes one for every
+  // declaration.
+  SHADER_ARG& new_arg() {
+    if (arg_count == static_cast<int>(arg_blocks.size()) * SLC_MAX_ARGS) add_arg_block();
+    SHADER_ARG& arg = arg_at(arg_count);
+    // Copied from a blank record: that compiles to a few vector stores, where
+    // assigning SHADER_ARG{} becomes a string instruction slow to start.
+    static constexpr SHADER_ARG blank{};
+    std::memcpy(&arg, &blank, sizeof arg);
+    return arg;
+  }
+  void add_arg_block();  // the growth of new_arg()
 };
 
 // The messages of the current load: kept as one text and handed on as each

@@ -23,17 +23,7 @@ void TextStore::clear() {
   left_ = keep_first ? block_size : 0;
 }
 
-SHADER_ARG& HeldShader::new_arg() {
-  if (arg_count == static_cast<int>(arg_blocks.size()) * SLC_MAX_ARGS) {
-    arg_blocks.push_back(std::make_unique<SHADER_ARG[]>(SLC_MAX_ARGS));
-  }
-  SHADER_ARG& arg = arg_at(arg_count);
-  // Copied from a blank record: that compiles to a few vector stores, where
-  // assigning SHADER_ARG{} becomes a string instruction slow to start.
-  static constexpr SHADER_ARG blank{};
-  std::memcpy(&arg, &blank, sizeof arg);
-  return arg;
-}
+void HeldShader::add_arg_block() { arg_blocks.push_back(std::make_unique<SHADER_ARG[]>(SLC_MAX_ARGS)); }
 
 void MessageLog::set_callback(slc_message_callback callback, void* user) {
   to_stderr_ = false;
