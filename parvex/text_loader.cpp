@@ -317,6 +317,7 @@ class BlockDeclaration {
     start(input.unread());
     if (p_ == end_) return false;
     take_common_head();
+    if (part_ == Part::name) take_identifier_name();
     for (;;) {
       if (part_ == Part::values && type_ != ARG_TYPE_STRING && take_numbers()) return keep(input, shader);
       const slc_scan::Token token = slc_scan::scan(p_, end_);
@@ -364,8 +365,7 @@ class BlockDeclaration {
         if (token.kind != SLC_TOKEN_WORD) return Taken::refused;
         name_ = token.text;
         consume(token);
-        part_ = *p_ == '[' ? Part::array_length : Part::values;
-        p_ += part_ == Part::array_length ? 1 : 0;
+        take_name_end();
         return Taken::more;
       case Part::array_length:
         array_length_ = slc_text_to_int(token.text);
@@ -417,6 +417,27 @@ class BlockDeclaration {
     detail_ = detail;
     type_ = type;
     part_ = Part::name;
+  }
+
+  // The name when it is an identifier that is whole in the block, scanned
+  // as one: take() reads every name, these ones included.
+  void take_identifier_name() {
+    using slc_scan::is_in;
+    const unsigned char* const first = slc_scan::skip_blanks(p_);
+    if (!is_in(*first, slc_scan::LETTER | slc_scan::UNDERSCORE)) return;
+    const unsigned char* last = first + 1;
+    while (is_in(*last, slc_scan::LETTER | slc_scan::DIGIT | slc_scan::UNDERSCORE)) ++last;
+    if (end_ - last < 2) return;
+    name_ = std::string_view(reinterpret_cast<const char*>(first), static_cast<std::size_t>(last - first));
+    p_ = last;
+    take_name_end();
+  }
+
+  // After the name: an array length in brackets directly after it, or the
+  // default's values.
+  void take_name_end() {
+    part_ = *p_ == '[' ? Part::array_length : Part::values;
+    p_ += part_ == Part::array_length ? 1 : 0;
   }
 
   // Room at `p` for the longest word of a common head, its space and the two
