@@ -10,6 +10,7 @@
 #define PARVEX_PARVEX_INTERNAL_H
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,7 +27,17 @@
 // shader so that loading a shader of ordinary size allocates nothing.
 class TextStore {
  public:
-  const char* copy(std::string_view text);
+  // A copy of `text` with a NUL after it; inline while the current block has
+  // room, as it has for almost every text.
+  const char* copy(std::string_view text) {
+    if (text.size() >= left_) return copy_into_new_block(text);
+    char* const place = free_;
+    if (!text.empty()) std::memcpy(place, text.data(), text.size());
+    place[text.size()] = '\0';
+    free_ += text.size() + 1;
+    left_ -= text.size() + 1;
+    return place;
+  }
   void clear();
 
  private:
@@ -35,8 +46,11 @@ class TextStore {
     std::unique_ptr<char[]> data;
     std::size_t capacity;
   };
-  std::vector<Block> blocks_;   // storage, oldest first
-  std::size_t block_used_ = 0;  // bytes taken in blocks_.back()
+  const char* copy_into_new_block(std::string_view text);
+
+  std::vector<Block> blocks_;  // storage, oldest first
+  char* free_ = nullptr;       // the first free byte of blocks_.back()
+  std::size_t left_ = 0;       // free bytes of blocks_.back(); 0 with no block
 };
 
 // The shader a reader holds: filled by a load, emptied by the release.
@@ -54,8 +68,19 @@ struct HeldShader {
 
   SHADER_ARG& arg_at(int index) { return arg_blocks[index / SLC_MAX_ARGS][index % SLC_MAX_ARGS]; }
   const SHADER_ARG& arg_at(int index) const { return arg_blocks[index / SLC_MAX_ARGS][index % SLC_MAX_ARGS]; }
-  // The record at position arg_count, zero-filled; the table grows when it is full.
-  SHADER_ARG& new_arg();
+  // The record at position arg_count, zero-filled; the table grows when it
+  // is full.  Inline but for the growth: a load takes one for every
+  // declaration.
+  SHADER_ARG& new_arg() {
+    if (arg_count == static_cast<int>(arg_blocks.size()) * SLC_MAX_ARGS) add_arg_block();
+    SHADER_ARG& arg = arg_at(arg_count);
+    // Copied from a blank record: that compiles to a few vector stores, where
+    // assigning SHADER_ARG{} becomes a string instruction slow to start.
+    static constexpr SHADER_ARG blank{};
+    std::memcpy(&arg, &blank, sizeof arg);
+    return arg;
+  }
+  void add_arg_block();  // the growth of new_arg()
 };
 
 // The messages of the current load: kept as one text and handed on as each

@@ -7,37 +7,23 @@
 
 #include "parvex/parvex_internal.h"
 
-const char* TextStore::copy(std::string_view text) {
+const char* TextStore::copy_into_new_block(std::string_view text) {
   const std::size_t needed = text.size() + 1;
-  if (blocks_.empty() || blocks_.back().capacity - block_used_ < needed) {
-    const std::size_t capacity = needed > block_size ? needed : block_size;
-    blocks_.push_back({std::make_unique<char[]>(capacity), capacity});
-    block_used_ = 0;
-  }
-  char* place = blocks_.back().data.get() + block_used_;
-  if (!text.empty()) std::memcpy(place, text.data(), text.size());
-  place[text.size()] = '\0';
-  block_used_ += needed;
-  return place;
+  const std::size_t capacity = needed > block_size ? needed : block_size;
+  blocks_.push_back({std::make_unique<char[]>(capacity), capacity});
+  free_ = blocks_.back().data.get();
+  left_ = capacity;
+  return copy(text);
 }
 
 void TextStore::clear() {
   const bool keep_first = !blocks_.empty() && blocks_.front().capacity == block_size;
   blocks_.resize(keep_first ? 1 : 0);
-  block_used_ = 0;
+  free_ = keep_first ? blocks_.front().data.get() : nullptr;
+  left_ = keep_first ? block_size : 0;
 }
 
-SHADER_ARG& HeldShader::new_arg() {
-  if (arg_count == static_cast<int>(arg_blocks.size()) * SLC_MAX_ARGS) {
-    arg_blocks.push_back(std::make_unique<SHADER_ARG[]>(SLC_MAX_ARGS));
-  }
-  SHADER_ARG& arg = arg_at(arg_count);
-  // Copied from a blank record: that compiles to a few vector stores, where
-  // assigning SHADER_ARG{} becomes a string instruction slow to start.
-  static constexpr SHADER_ARG blank{};
-  std::memcpy(&arg, &blank, sizeof arg);
-  return arg;
-}
+void HeldShader::add_arg_block() { arg_blocks.push_back(std::make_unique<SHADER_ARG[]>(SLC_MAX_ARGS)); }
 
 void MessageLog::set_callback(slc_message_callback callback, void* user) {
   to_stderr_ = false;

@@ -316,7 +316,10 @@ class BlockDeclaration {
   bool read(Tokenizer& input, HeldShader& shader) {
     start(input.unread());
     if (p_ == end_) return false;
+    take_common_head();
+    if (part_ == Part::name) take_identifier_name();
     for (;;) {
+      if (part_ == Part::values && type_ != ARG_TYPE_STRING && take_numbers()) return keep(input, shader);
       const slc_scan::Token token = slc_scan::scan(p_, end_);
       if (!slc_scan::is_whole(token, end_, is_last_) && !ends_point_default(token)) return false;
       switch (take(token)) {
@@ -325,9 +328,7 @@ class BlockDeclaration {
         case Taken::refused:
           return false;
         case Taken::all:
-          keep(shader);
-          input.consume_to(p_);
-          return true;
+          return keep(input, shader);
       }
     }
   }
@@ -364,8 +365,7 @@ class BlockDeclaration {
         if (token.kind != SLC_TOKEN_WORD) return Taken::refused;
         name_ = token.text;
         consume(token);
-        part_ = *p_ == '[' ? Part::array_length : Part::values;
-        p_ += part_ == Part::array_length ? 1 : 0;
+        take_name_end();
         return Taken::more;
       case Part::array_length:
         array_length_ = slc_text_to_int(token.text);
@@ -389,6 +389,93 @@ class BlockDeclaration {
     return Taken::refused;
   }
 
+  // The head as it is almost always written, each word followed by a space:
+  // matched as texts of a few bytes instead of scanned word by word and told
+  // by keyword_of().  Any other head, and a head too near the block's end,
+  // is left to take_head(), which reads every head, these ones included.
+  void take_common_head() {
+    const unsigned char* p = slc_scan::skip_blanks(p_);
+    bool keyword_seen = false;
+    if (has_room(p) && (starts(p, "param ") || starts(p, "oparam "))) {
+      p = slc_scan::skip_blanks(p + (*p == 'o' ? 7 : 6));
+      keyword_seen = true;
+    }
+    bool detail_seen = false;
+    ArgDetail detail = ARG_DETAIL_UNIFORM;
+    if (has_room(p) && (starts(p, "uniform ") || starts(p, "varying "))) {
+      detail = *p == 'v' ? ARG_DETAIL_VARYING : ARG_DETAIL_UNIFORM;
+      p = slc_scan::skip_blanks(p + 8);
+      detail_seen = true;
+    }
+    if (!has_room(p)) return;
+    int length = 0;
+    const ArgType type = common_type_word(p, length);
+    if (type == ARG_TYPE_UNKNOWN) return;
+    p_ = p + length;
+    keyword_seen_ = keyword_seen;
+    detail_seen_ = detail_seen;
+    detail_ = detail;
+    type_ = type;
+    part_ = Part::name;
+  }
+
+  // The name when it is an identifier that is whole in the block, scanned
+  // as one: take() reads every name, these ones included.
+  void take_identifier_name() {
+    using slc_scan::is_in;
+    const unsigned char* const first = slc_scan::skip_blanks(p_);
+    if (!is_in(*first, slc_scan::LETTER | slc_scan::UNDERSCORE)) return;
+    const unsigned char* last = first + 1;
+    while (is_in(*last, slc_scan::LETTER | slc_scan::DIGIT | slc_scan::UNDERSCORE)) ++last;
+    if (end_ - last < 2) return;
+    name_ = std::string_view(reinterpret_cast<const char*>(first), static_cast<std::size_t>(last - first));
+    p_ = last;
+    take_name_end();
+  }
+
+  // After the name: an array length in brackets directly after it, or the
+  // default's values.
+  void take_name_end() {
+    part_ = *p_ == '[' ? Part::array_length : Part::values;
+    p_ += part_ == Part::array_length ? 1 : 0;
+  }
+
+  // Room at `p` for the longest word of a common head, its space and the two
+  // bytes after it that tell a token whole.
+  bool has_room(const unsigned char* p) const { return end_ - p >= 10; }
+
+  template <std::size_t size>
+  static bool starts(const unsigned char* p, const char (&word)[size]) {
+    return std::memcmp(p, word, size - 1) == 0;
+  }
+
+  // The type word and its space at `p`, and their length; unknown for
+  // anything else.
+  static ArgType common_type_word(const unsigned char* p, int& length) {
+    length = 6;
+    switch (*p) {
+      case 'f':
+        return starts(p, "float ") ? ARG_TYPE_FLOAT : ARG_TYPE_UNKNOWN;
+      case 'p':
+        return starts(p, "point ") ? ARG_TYPE_POINT : ARG_TYPE_UNKNOWN;
+      case 'c':
+        return starts(p, "color ") ? ARG_TYPE_COLOR : ARG_TYPE_UNKNOWN;
+    }
+    length = 7;
+    switch (*p) {
+      case 'v':
+        return starts(p, "vector ") ? ARG_TYPE_VECTOR : ARG_TYPE_UNKNOWN;
+      case 'n':
+        return starts(p, "normal ") ? ARG_TYPE_NORMAL : ARG_TYPE_UNKNOWN;
+      case 'm':
+        return starts(p, "matrix ") ? ARG_TYPE_MATRIX : ARG_TYPE_UNKNOWN;
+      case 's':
+        return starts(p, "string ") ? ARG_TYPE_STRING : ARG_TYPE_UNKNOWN;
+      default:
+        return ARG_TYPE_UNKNOWN;
+    }
+  }
+
   // The optional keyword and detail word, then the type word.
   Taken take_head(const slc_scan::Token& token) {
     const Keyword keyword = keyword_of(token.text);
@@ -405,6 +492,35 @@ class BlockDeclaration {
     type_ = type_of(keyword);
     part_ = Part::name;
     return type_ != ARG_TYPE_UNKNOWN ? Taken::more : Taken::refused;
+  }
+
+  // The default's numbers, each scanned as a number at once while the next
+  // token is a whole number that the short conversion takes: the general
+  // scan and take()'s bookkeeping cost more than most numbers.  True when
+  // they complete the default; otherwise take() goes on from the part
+  // reached, with the token that stopped them unread.
+  bool take_numbers() {
+    while (part_ == Part::values || part_ == Part::second_value) {
+      const unsigned char* p = slc_scan::skip_blanks(p_);
+      if (!slc_scan::is_in(*p, slc_scan::NUMBER_START)) return false;
+      SentinelCursor in{p};
+      DecimalParts parts;
+      scan_decimal(in, parts, false);
+      float value;
+      if (end_ - in.p < 2 || !short_value(parts, value)) return false;
+      p_ = in.p;
+      values_[value_count_] = value;
+      ++value_count_;
+      if (type_ == ARG_TYPE_FLOAT || value_count_ == 16) return true;
+      if (type_ != ARG_TYPE_MATRIX) set_point_part();
+    }
+    return false;
+  }
+
+  // What follows a point-like default's value: the token that decides
+  // between one value and three, a further value, or the space.
+  void set_point_part() {
+    part_ = value_count_ == 1 ? Part::second_value : value_count_ == 3 ? Part::space : Part::values;
   }
 
   Taken take_value(const slc_scan::Token& token) {
@@ -424,7 +540,7 @@ class BlockDeclaration {
       case ARG_TYPE_MATRIX:
         return value_count_ == 16 ? Taken::all : Taken::more;
       default:
-        part_ = value_count_ == 1 ? Part::second_value : value_count_ == 3 ? Part::space : Part::values;
+        set_point_part();
         return Taken::more;
     }
   }
@@ -439,6 +555,32 @@ class BlockDeclaration {
 
   void consume(const slc_scan::Token& token) { p_ = token.next; }
 
+  // Keeps the declaration read and consumes its bytes; true.
+  bool keep(Tokenizer& input, HeldShader& shader) const {
+    keep(shader);
+    input.consume_to(p_);
+    return true;
+  }
+
+  // The default's values into `values`, in copies of a size known at
+  // compile time for the usual counts: a library call to copy a few floats
+  // costs more than the copy.
+  void copy_values(float* values) const {
+    switch (value_count_) {
+      case 1:
+        values[0] = values_[0];
+        break;
+      case 3:
+        std::memcpy(values, values_, 3 * sizeof values_[0]);
+        break;
+      case 16:
+        std::memcpy(values, values_, 16 * sizeof values_[0]);
+        break;
+      default:
+        std::copy_n(values_, value_count_, values);
+    }
+  }
+
   // The record, filled as read_declaration() fills it.
   void keep(HeldShader& shader) const {
     SHADER_ARG& arg = shader.new_arg();
@@ -446,7 +588,7 @@ class BlockDeclaration {
     arg.storage = ARG_STORAGE_PARAMETER;
     arg.detail = detail_;
     arg.array_length = array_length_;
-    std::copy_n(values_, value_count_, arg.values);
+    copy_values(arg.values);
     if (type_ == ARG_TYPE_STRING) {
       arg.default_value = shader.texts.copy(text_);
     } else {

@@ -28,11 +28,6 @@ namespace {
 
 // The two carriage returns after the bytes read, where every scan stops.
 constexpr std::size_t stop_bytes = 2;
-// Fewer unread bytes than this before a declaration are moved to the front
-// of the block before it is read ahead: longer than almost any declaration,
-// short against the block, so the move is cheap.
-constexpr std::ptrdiff_t read_ahead_bytes = std::min<std::ptrdiff_t>(1024, TokenizerState::block_size / 2);
-
 std::size_t read_from_memory(TokenizerState& s, unsigned char* into, std::size_t room) {
   const std::size_t got = std::min(s.memory_left, room);
   std::memcpy(into, s.memory_next, got);
@@ -230,8 +225,4 @@ int Tokenizer::skip_to_declaration(std::string_view& text) {
   }
 }
 
-Tokenizer::Unread Tokenizer::unread() {
-  if (!s_.pushback_text.empty()) return {nullptr, nullptr, true};
-  if (s_.end - s_.next < read_ahead_bytes && !s_.exhausted) s_.next = refill(s_, s_.next);
-  return {s_.next, s_.end, s_.exhausted};
-}
+void Tokenizer::read_ahead() { s_.next = refill(s_, s_.next); }

@@ -89,13 +89,24 @@ class Tokenizer {
     const unsigned char* end;
     bool is_last;  // no input follows `end`
   };
-  Unread unread();
+  Unread unread() {
+    if (!s_.pushback_text.empty()) return {nullptr, nullptr, true};
+    if (s_.end - s_.next < read_ahead_bytes && !s_.exhausted) read_ahead();
+    return {s_.next, s_.end, s_.exhausted};
+  }
   // Consumes what was read ahead: `next` lies in unread(), two bytes or more
   // before its end, or before it when it is the last.
   void consume_to(const unsigned char* next) { s_.next = next; }
 
  private:
+  // Fewer unread bytes than this before a declaration are moved to the front
+  // of the block before it is read ahead: longer than almost any declaration,
+  // short against the block, so the move is cheap.
+  static constexpr std::ptrdiff_t read_ahead_bytes =
+      TokenizerState::block_size / 2 < 1024 ? TokenizerState::block_size / 2 : 1024;
+
   void start();
+  void read_ahead();  // the refill of unread()
 
   TokenizerState s_;
 };

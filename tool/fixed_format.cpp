@@ -79,12 +79,13 @@ char* put_below_hundred(char* out, std::uint64_t millionths) {
   return put_word(out, text >> 16, 6);
 }
 
-// value / 2^shift rounded half to even, for shift from 1 to 63.
+// value / 2^shift rounded half to even, for shift from 1 to 63 and a value
+// below 2^62.  Adding one less than a half rounds every remainder above a
+// half up and every other down; adding the quotient's lowest bit as well
+// rounds an exact half up only from an odd quotient.
 std::uint64_t shift_rounding_to_even(std::uint64_t value, int shift) {
-  const std::uint64_t quotient = value >> shift;
-  const std::uint64_t remainder = value & ((std::uint64_t{1} << shift) - 1);
   const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  return quotient + ((remainder > half) | ((remainder == half) & (quotient & 1)));
+  return (value + (half - 1) + ((value >> shift) & 1)) >> shift;
 }
 
 }  // namespace

@@ -62,6 +62,12 @@ class ScriptOutput {
     return *this;
   }
 
+  // Where `length` bytes of text may be written in place, straight into the
+  // buffer, when it has that much room before its next write; nullptr when
+  // not.  wrote() then ends the text where the writing ended.
+  char* place_for(std::size_t length) { return room() >= length ? next_ : nullptr; }
+  void wrote(char* end) { next_ = end; }
+
   // Hands the text gathered so far to the system.
   void flush();
   // Drops the text gathered since the last flush(), handing nothing over.

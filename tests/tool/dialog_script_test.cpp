@@ -177,7 +177,7 @@ namespace {
 TEST_F(DialogScript, ParmBlocksOfLongTextsAreTheSame) {
   std::string shader = "surface long_texts\n";
   std::string expected;
-  for (std::size_t length : {1, 255, 256, 257, 5000}) {
+  for (std::size_t length : {1, 31, 32, 33, 255, 256, 257, 5000}) {
     const std::string name(length, 'n'), text(length, 't');
     shader += "param float " + name + " 0.5\nparam string " + name + " \"" + text + "\"\n";
     const std::string head = "\tparm {\n\t\tname    " + name + "\n\t\toption  " + name + "\n\t\tlabel   \"" + name;
@@ -202,6 +202,23 @@ TEST_F(DialogScript, AResultLostToAWantOfMemoryPutsOnlyItsMessage) {
   EXPECT_FALSE(put_result(result, "lib/plastic", outputs.all()));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "zavedo: out of memory while reading lib/plastic\n");
   for (int index = 0; index <= progress; ++index) EXPECT_EQ(outputs.text(index), "") << index;
+}
+
+// Enough parm blocks to fill the output's buffer several times over, so
+// that blocks meet its end at many offsets: each block is written whole.
+TEST_F(DialogScript, ParmBlocksAcrossTheEndOfTheOutputBufferAreWhole) {
+  std::string shader = "surface many\n";
+  std::string expected;
+  for (int i = 0; expected.size() < 300000; ++i) {
+    const std::string name = "p" + std::to_string(i) + std::string(i % 40, 'x');
+    shader += "param color " + name + " 0.25 " + std::to_string(i) + " -1\n";
+    expected += "\tparm {\n\t\tname    " + name + "\n\t\toption  " + name + "\n\t\tlabel   \"" + name +
+                " (color)\"\n\t\ttype    color\n\t\tsize    3\n\t\tdefault { 0.250000 " + std::to_string(i) +
+                ".000000 -1.000000 }\n\t}\n";
+  }
+  write_file("many.slc", shader);
+  write("many");
+  EXPECT_TRUE(same_bytes("script", header("many") + expected + "}\n", outputs.text(3)));
 }
 
 }  // namespace
