@@ -19,17 +19,26 @@
 
 void ReadContext::reserve(std::size_t bytes) { scheduler_.reserve(index_, bytes, writer_); }
 
+void ReadContext::looked_up(bool module) {
+  if (writer_ && !module && !scheduler_.workers_started_) scheduler_.start_workers();
+}
+
 ReadAheadScheduler::ReadAheadScheduler(ShaderWork& work, std::size_t count, std::size_t threads,
                                        std::size_t places_per_thread, std::size_t byte_budget)
     : work_(work),
       count_(count),
       byte_budget_(byte_budget),
       places_(places_per_thread * (threads > 0 ? threads : 1)),
-      lookup_epoch_(work.search_generation()) {
+      lookup_epoch_(work.search_generation()),
+      threads_wanted_(threads) {
   workers_.reserve(threads);
-  // A lane the work cannot make, or a thread the system does not give, only
-  // means fewer workers.
-  for (std::size_t lane = 1; lane < threads && work_.make_lane(lane); ++lane) {
+}
+
+// A lane the work cannot make, or a thread the system does not give, only
+// means fewer workers.
+void ReadAheadScheduler::start_workers() {
+  workers_started_ = true;
+  for (std::size_t lane = 1; lane < threads_wanted_ && work_.make_lane(lane); ++lane) {
     try {
       workers_.emplace_back(&ReadAheadScheduler::work_on, this, lane);
     } catch (const std::system_error&) {
@@ -190,9 +199,8 @@ bool ReadAheadScheduler::write_next() {
 
 // The look-ups in progress end while the outputs are handed over.
 bool ReadAheadScheduler::write_module(std::size_t place) {
-  gate_.announce();
   work_.flush_outputs();
-  gate_.wait_alone();
+  gate_.lock();
   const bool read = work_.write_module(place);
   lookup_epoch_ = work_.search_generation();
   gate_.unlock();
