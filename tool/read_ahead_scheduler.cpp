@@ -199,8 +199,9 @@ bool ReadAheadScheduler::write_next() {
 
 // The look-ups in progress end while the outputs are handed over.
 bool ReadAheadScheduler::write_module(std::size_t place) {
+  gate_.announce();
   work_.flush_outputs();
-  gate_.lock();
+  gate_.wait_alone();
   const bool read = work_.write_module(place);
   lookup_epoch_ = work_.search_generation();
   gate_.unlock();
