@@ -58,7 +58,7 @@ class FakeWork final : public ShaderWork {
     context.hold.release();
     const bool module = shader.kind == Kind::module || shader.kind == Kind::changing_module;
     context.looked_up(module);
-    if (shader.slow) wait_until_read(std::min(index + slots_.size(), shaders_.size()) - 1);
+    if (shader.slow) wait_until_read(std::min(window_start(lane, index) + slots_.size(), shaders_.size()) - 1);
     {
       std::lock_guard lock(mutex_);
       ++reads_[index];
@@ -78,6 +78,7 @@ class FakeWork final : public ShaderWork {
     const Slot slot = slots_[place];
     EXPECT_FALSE(slot.filled);
     order.push_back(slot.index);
+    ++puts_;
     generation_of.push_back(slot.generation);
     unread.push_back(slot.index);
     return false;
@@ -120,9 +121,16 @@ class FakeWork final : public ShaderWork {
     EXPECT_TRUE(slot.filled) << "place " << place << " put twice or never read";
     slots_[place].filled = false;
     order.push_back(slot.index);
+    ++puts_;
     generation_of.push_back(slot.generation);
     return slot;
   }
+
+  // Where the window of a slow shader starts once its reader waits: at the
+  // shader itself on a worker, whose wait the writer writes up to; at the
+  // writer's head on the writer's thread, which writes nothing while it
+  // reads, even a shader ahead of its head.
+  std::size_t window_start(std::size_t lane, std::size_t index) const { return lane == 0 ? puts_.load() : index; }
 
   void note_read(std::size_t bytes = 0) {
     std::lock_guard lock(mutex_);
@@ -140,6 +148,7 @@ class FakeWork final : public ShaderWork {
   const std::vector<Shader> shaders_;
   std::vector<Slot> slots_;
   std::atomic<unsigned long> generation_{0};
+  std::atomic<std::size_t> puts_{0};  // the shaders put so far
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<int> reads_;
