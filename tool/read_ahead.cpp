@@ -225,7 +225,11 @@ class DialogWork final : public ShaderWork {
       // An ordinary script counts once it is read: a reservation for each
       // would cost one more turn of the scheduler's lock.
       if (estimate > kept_script_capacity) {
-        context.reserve(estimate);
+        if (!context.reserve(estimate)) {
+          slc_reader_release(reader.reader());
+          slot.result.clear();
+          return {ReadOutcome::handed_back, 0};
+        }
         reader.use_buffer(large_scripts_.take(estimate));
       }
       render_for_script(reader, reader.own_scripts(outputs_), slot.result);

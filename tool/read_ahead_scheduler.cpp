@@ -17,7 +17,7 @@
 #include <new>
 #include <system_error>
 
-void ReadContext::reserve(std::size_t bytes) { scheduler_.reserve(index_, bytes, writer_); }
+bool ReadContext::reserve(std::size_t bytes) { return scheduler_.reserve(index_, bytes, writer_); }
 
 void ReadContext::looked_up(bool module) {
   if (writer_ && !module && !scheduler_.workers_started_) scheduler_.start_workers();
@@ -79,19 +79,21 @@ bool ReadAheadScheduler::room_for(std::size_t index, std::size_t bytes) const {
   return index == next_write_ || bytes_held_ == 0 || bytes_held_ + bytes <= byte_budget_;
 }
 
-void ReadAheadScheduler::reserve(std::size_t index, std::size_t bytes, bool writer) {
+bool ReadAheadScheduler::reserve(std::size_t index, std::size_t bytes, bool writer) {
   std::unique_lock lock(mutex_);
   Place& place = places_[place_of(index)];
   // The head being written counts against nothing: it is about to be freed.
-  if (place.state == PlaceState::writing) return;
+  if (place.state == PlaceState::writing) return true;
   assert(place.state == PlaceState::reading);
-  if (!writer && !room_for(index, bytes)) {
+  if (!room_for(index, bytes)) {
+    if (writer) return false;
     ++reserving_;
     room_.wait(lock, [&] { return stopping_ || room_for(index, bytes); });
     --reserving_;
   }
   place.reserved += bytes;
   bytes_held_ += bytes;
+  return true;
 }
 
 void ReadAheadScheduler::work_on(std::size_t lane) {

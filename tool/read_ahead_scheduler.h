@@ -37,9 +37,12 @@ class ReadContext {
   // opening are done.
   SharedHold hold;
   // Waits until the window's budget has room for `bytes` more, the memory a
-  // script about to be rendered will take.  The head of the window, a place
-  // the writer reads and a window holding nothing never wait.
-  void reserve(std::size_t bytes);
+  // script about to be rendered will take.  The head of the window and a
+  // window holding nothing never wait.  False, without waiting, on the
+  // writer's thread reading ahead of its head while the budget has no room:
+  // only its own writing would make room, so the place is to be handed
+  // back, and read again at its turn.
+  bool reserve(std::size_t bytes);
   // Tells what the look-up found.  The workers start once the writer's
   // thread found a shader that is not a module: a run of modules only, each
   // loaded at its turn on the writer's thread, starts none.
@@ -65,7 +68,8 @@ class ShaderWork {
   virtual bool make_lane(std::size_t lane) = 0;
   // On lane `lane`'s thread: looks shader `index` up and, unless it is a
   // shader module, loads it into place `place`, reserving what its script
-  // will take before rendering it.  Tells the context what the look-up
+  // will take before rendering it (handing the place back when the
+  // reservation is refused).  Tells the context what the look-up
   // found before loading a shader that is not a module.  Throws std::bad_alloc when it runs out
   // of memory, with its lane left as it was before.
   virtual ReadTaken read(std::size_t lane, std::size_t index, std::size_t place, ReadContext& context) = 0;
@@ -176,7 +180,7 @@ class ReadAheadScheduler {
   // A reading thread may render a script of `bytes` for shader `index`.
   bool room_for(std::size_t index, std::size_t bytes) const;
 
-  void reserve(std::size_t index, std::size_t bytes, bool writer);
+  bool reserve(std::size_t index, std::size_t bytes, bool writer);
   void start_workers();
   void work_on(std::size_t lane);
   std::size_t take();

@@ -67,7 +67,7 @@ class FakeWork final : public ShaderWork {
       note_read();
       return {ReadOutcome::module_found, 10};
     }
-    context.reserve(shader.bytes);
+    if (!context.reserve(shader.bytes)) return {ReadOutcome::handed_back, 0};
     note_read(shader.bytes);
     return {ReadOutcome::read, shader.bytes};
   }
