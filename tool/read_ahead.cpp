@@ -212,6 +212,7 @@ class DialogWork final : public ShaderWork {
     // Opening by an absolute path does not depend on the current directory:
     // only a relative one is opened, and so read, under the hold.
     if (is_absolute(slc_reader_found_path(reader.reader()))) context.hold.release();
+    context.looked_up(false);
     const bool loaded = load_found_for_script(reader, slot.result);
     context.hold.release();
     if (!loaded && lane != 0 && failed_for_a_resource(reader.reader())) {
@@ -224,7 +225,11 @@ class DialogWork final : public ShaderWork {
       // An ordinary script counts once it is read: a reservation for each
       // would cost one more turn of the scheduler's lock.
       if (estimate > kept_script_capacity) {
-        context.reserve(estimate);
+        if (!context.reserve(estimate)) {
+          slc_reader_release(reader.reader());
+          slot.result.clear();
+          return {ReadOutcome::handed_back, 0};
+        }
         reader.use_buffer(large_scripts_.take(estimate));
       }
       render_for_script(reader, reader.own_scripts(outputs_), slot.result);

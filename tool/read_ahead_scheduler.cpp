@@ -17,7 +17,11 @@
 #include <new>
 #include <system_error>
 
-void ReadContext::reserve(std::size_t bytes) { scheduler_.reserve(index_, bytes, writer_); }
+bool ReadContext::reserve(std::size_t bytes) { return scheduler_.reserve(index_, bytes, writer_); }
+
+void ReadContext::looked_up(bool module) {
+  if (writer_ && !module && !scheduler_.workers_started_) scheduler_.start_workers();
+}
 
 ReadAheadScheduler::ReadAheadScheduler(ShaderWork& work, std::size_t count, std::size_t threads,
                                        std::size_t places_per_thread, std::size_t byte_budget)
@@ -25,11 +29,16 @@ ReadAheadScheduler::ReadAheadScheduler(ShaderWork& work, std::size_t count, std:
       count_(count),
       byte_budget_(byte_budget),
       places_(places_per_thread * (threads > 0 ? threads : 1)),
-      lookup_epoch_(work.search_generation()) {
+      lookup_epoch_(work.search_generation()),
+      threads_wanted_(threads) {
   workers_.reserve(threads);
-  // A lane the work cannot make, or a thread the system does not give, only
-  // means fewer workers.
-  for (std::size_t lane = 1; lane < threads && work_.make_lane(lane); ++lane) {
+}
+
+// A lane the work cannot make, or a thread the system does not give, only
+// means fewer workers.
+void ReadAheadScheduler::start_workers() {
+  workers_started_ = true;
+  for (std::size_t lane = 1; lane < threads_wanted_ && work_.make_lane(lane); ++lane) {
     try {
       workers_.emplace_back(&ReadAheadScheduler::work_on, this, lane);
     } catch (const std::system_error&) {
@@ -70,19 +79,21 @@ bool ReadAheadScheduler::room_for(std::size_t index, std::size_t bytes) const {
   return index == next_write_ || bytes_held_ == 0 || bytes_held_ + bytes <= byte_budget_;
 }
 
-void ReadAheadScheduler::reserve(std::size_t index, std::size_t bytes, bool writer) {
+bool ReadAheadScheduler::reserve(std::size_t index, std::size_t bytes, bool writer) {
   std::unique_lock lock(mutex_);
   Place& place = places_[place_of(index)];
   // The head being written counts against nothing: it is about to be freed.
-  if (place.state == PlaceState::writing) return;
+  if (place.state == PlaceState::writing) return true;
   assert(place.state == PlaceState::reading);
-  if (!writer && !room_for(index, bytes)) {
+  if (!room_for(index, bytes)) {
+    if (writer) return false;
     ++reserving_;
     room_.wait(lock, [&] { return stopping_ || room_for(index, bytes); });
     --reserving_;
   }
   place.reserved += bytes;
   bytes_held_ += bytes;
+  return true;
 }
 
 void ReadAheadScheduler::work_on(std::size_t lane) {

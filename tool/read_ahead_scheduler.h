@@ -37,9 +37,16 @@ class ReadContext {
   // opening are done.
   SharedHold hold;
   // Waits until the window's budget has room for `bytes` more, the memory a
-  // script about to be rendered will take.  The head of the window, a place
-  // the writer reads and a window holding nothing never wait.
-  void reserve(std::size_t bytes);
+  // script about to be rendered will take.  The head of the window and a
+  // window holding nothing never wait.  False, without waiting, on the
+  // writer's thread reading ahead of its head while the budget has no room:
+  // only its own writing would make room, so the place is to be handed
+  // back, and read again at its turn.
+  bool reserve(std::size_t bytes);
+  // Tells what the look-up found.  The workers start once the writer's
+  // thread found a shader that is not a module: a run of modules only, each
+  // loaded at its turn on the writer's thread, starts none.
+  void looked_up(bool module);
 
  private:
   ReadAheadScheduler& scheduler_;
@@ -61,7 +68,9 @@ class ShaderWork {
   virtual bool make_lane(std::size_t lane) = 0;
   // On lane `lane`'s thread: looks shader `index` up and, unless it is a
   // shader module, loads it into place `place`, reserving what its script
-  // will take before rendering it.  Throws std::bad_alloc when it runs out
+  // will take before rendering it (handing the place back when the
+  // reservation is refused).  Tells the context what the look-up
+  // found before loading a shader that is not a module.  Throws std::bad_alloc when it runs out
   // of memory, with its lane left as it was before.
   virtual ReadTaken read(std::size_t lane, std::size_t index, std::size_t place, ReadContext& context) = 0;
   // On the writer's thread, at its turn: writes what stands for a shader
@@ -111,8 +120,11 @@ class ReadAheadScheduler {
   // script larger than the budget is read alone.
   static constexpr std::size_t byte_budget = std::size_t{16} << 20;
 
-  // Starts up to `threads` - 1 workers for `count` shaders; fewer when the
-  // work cannot make a lane or the system gives no more threads.
+  // Reads `count` shaders on up to `threads` threads.  The `threads` - 1
+  // workers start once the writer's thread looked up a shader that is not a
+  // module (fewer when the work cannot make a lane or the system gives no
+  // more threads): each thread started costs more than loading a module,
+  // which only the writer does.
   ReadAheadScheduler(ShaderWork& work, std::size_t count, std::size_t threads,
                      std::size_t places_per_thread = ReadAheadScheduler::places_per_thread,
                      std::size_t byte_budget = ReadAheadScheduler::byte_budget);
@@ -120,7 +132,7 @@ class ReadAheadScheduler {
   ReadAheadScheduler(const ReadAheadScheduler&) = delete;
   ReadAheadScheduler& operator=(const ReadAheadScheduler&) = delete;
 
-  // Reading threads running, the writer's included.
+  // Reading threads started, the writer's included.
   std::size_t threads() const { return workers_.size() + 1; }
 
   // Writes the next shader once it is read; false when its file was found
@@ -168,7 +180,8 @@ class ReadAheadScheduler {
   // A reading thread may render a script of `bytes` for shader `index`.
   bool room_for(std::size_t index, std::size_t bytes) const;
 
-  void reserve(std::size_t index, std::size_t bytes, bool writer);
+  bool reserve(std::size_t index, std::size_t bytes, bool writer);
+  void start_workers();
   void work_on(std::size_t lane);
   std::size_t take();
   void read_into(std::size_t lane, std::size_t index, bool last_chance);
@@ -197,6 +210,9 @@ class ReadAheadScheduler {
   std::size_t idle_ = 0;                  // workers waiting for a shader to take
   std::size_t modules_in_a_row_ = 0;      // modules among the last shaders read, since another kind
   bool stopping_ = false;                 // the workers are to end
+
+  const std::size_t threads_wanted_;  // the writer's and the workers'
+  bool workers_started_ = false;      // on the writer's thread only
 
   std::vector<std::thread> workers_;
 };

@@ -56,16 +56,18 @@ class FakeWork final : public ShaderWork {
       throw std::bad_alloc();
     }
     context.hold.release();
-    if (shader.slow) wait_until_read(std::min(index + slots_.size(), shaders_.size()) - 1);
+    const bool module = shader.kind == Kind::module || shader.kind == Kind::changing_module;
+    context.looked_up(module);
+    if (shader.slow) wait_until_read(std::min(window_start(lane, index) + slots_.size(), shaders_.size()) - 1);
     {
       std::lock_guard lock(mutex_);
       ++reads_[index];
     }
-    if (shader.kind == Kind::module || shader.kind == Kind::changing_module) {
+    if (module) {
       note_read();
       return {ReadOutcome::module_found, 10};
     }
-    context.reserve(shader.bytes);
+    if (!context.reserve(shader.bytes)) return {ReadOutcome::handed_back, 0};
     note_read(shader.bytes);
     return {ReadOutcome::read, shader.bytes};
   }
@@ -76,6 +78,7 @@ class FakeWork final : public ShaderWork {
     const Slot slot = slots_[place];
     EXPECT_FALSE(slot.filled);
     order.push_back(slot.index);
+    ++puts_;
     generation_of.push_back(slot.generation);
     unread.push_back(slot.index);
     return false;
@@ -118,9 +121,16 @@ class FakeWork final : public ShaderWork {
     EXPECT_TRUE(slot.filled) << "place " << place << " put twice or never read";
     slots_[place].filled = false;
     order.push_back(slot.index);
+    ++puts_;
     generation_of.push_back(slot.generation);
     return slot;
   }
+
+  // Where the window of a slow shader starts once its reader waits: at the
+  // shader itself on a worker, whose wait the writer writes up to; at the
+  // writer's head on the writer's thread, which writes nothing while it
+  // reads, even a shader ahead of its head.
+  std::size_t window_start(std::size_t lane, std::size_t index) const { return lane == 0 ? puts_.load() : index; }
 
   void note_read(std::size_t bytes = 0) {
     std::lock_guard lock(mutex_);
@@ -138,6 +148,7 @@ class FakeWork final : public ShaderWork {
   const std::vector<Shader> shaders_;
   std::vector<Slot> slots_;
   std::atomic<unsigned long> generation_{0};
+  std::atomic<std::size_t> puts_{0};  // the shaders put so far
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<int> reads_;
@@ -148,6 +159,8 @@ class FakeWork final : public ShaderWork {
 
 struct Results {
   std::vector<bool> results;
+  std::size_t threads_before = 0;  // reading threads started before the first shader was put
+  std::size_t threads = 0;         // started by the end
 };
 
 // Runs the scheduler over `shaders` on `threads` reading threads.
@@ -155,8 +168,9 @@ Results run(FakeWork& work, std::size_t count, std::size_t threads, std::size_t 
             std::size_t budget = ReadAheadScheduler::byte_budget) {
   Results run;
   ReadAheadScheduler scheduler(work, count, threads, places_per_thread, budget);
-  EXPECT_EQ(scheduler.threads(), threads);
+  run.threads_before = scheduler.threads();
   for (std::size_t i = 0; i < count; ++i) run.results.push_back(scheduler.write_next());
+  run.threads = scheduler.threads();
   return run;
 }
 
@@ -182,7 +196,7 @@ TEST(ReadAheadScheduler, ShadersArePutInOrderWhateverReadsFirst) {
     std::vector<Shader> shaders(c.count);
     if (c.slow < c.count) shaders[c.slow].slow = true;
     FakeWork work(shaders, c.places_per_thread * c.threads);
-    run(work, c.count, c.threads, c.places_per_thread);
+    EXPECT_EQ(run(work, c.count, c.threads, c.places_per_thread).threads, c.threads);
     EXPECT_EQ(work.order, in_order(c.count));
     for (std::size_t i = 0; i < c.count; ++i) EXPECT_EQ(work.reads_of(i), 1) << i;
   }
@@ -214,6 +228,31 @@ TEST(ReadAheadScheduler, ShadersLookedUpBeforeAModuleChangedTheSettingAreLookedU
       EXPECT_EQ(work.generation_of[i], i > module ? c.after : 0) << i;
       EXPECT_EQ(work.reads_of(i), i > module ? c.reads_after : 1) << i;
     }
+  }
+}
+
+TEST(ReadAheadScheduler, WorkersStartAtTheFirstShaderThatIsNotAModule) {
+  struct Case {
+    const char* what;
+    std::size_t modules;  // the shaders before the first text one
+    std::size_t count;
+    std::size_t threads;  // started by the end
+  };
+  const Case cases[] = {
+      {"text first", 0, 40, 4},
+      {"a run of modules, then text", 25, 40, 4},
+      {"modules only: the writer alone", 40, 40, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Shader> shaders(c.count);
+    for (std::size_t i = 0; i < c.modules; ++i) shaders[i].kind = Kind::module;
+    FakeWork work(shaders, 4 * 4);
+    const Results result = run(work, c.count, 4, 4);
+    EXPECT_EQ(result.threads_before, 1u);
+    EXPECT_EQ(result.threads, c.threads);
+    EXPECT_EQ(work.order, in_order(c.count));
+    for (std::size_t i = 0; i < c.count; ++i) EXPECT_EQ(work.reads_of(i), 1) << i;
   }
 }
 
