@@ -1,6 +1,7 @@
 #include "parvex/listing_cache.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -26,6 +27,36 @@ constexpr std::uint64_t size_per_miss = 1024;
 // names whose directory parts all differ); further ones are searched by
 // existence tests.
 constexpr std::size_t max_directories = 4096;
+
+// File times come from the kernel's coarse clock, which lags the wall clock
+// by up to a timer tick (10 ms at the coarsest, HZ=100), and a file system
+// that keeps whole seconds truncates them further.  A change made after a
+// listing began can thus carry the very times the listing recorded when the
+// directory had changed less than that long before: such a listing is read
+// again instead of trusted.  50 ms is five of the coarsest ticks; it costs a
+// re-read only for a directory changed just before it was listed.  Times
+// with no fraction of a second at all are taken as whole seconds.
+constexpr std::int64_t racy_margin_ns = 50'000'000;
+constexpr std::int64_t second_ns = 1'000'000'000;
+
+std::int64_t wall_clock_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+bool revalidatable(const DirectoryStamp& stamp, std::int64_t listed_at) {
+  const bool whole_seconds = stamp.modified_ns % second_ns == 0 && stamp.changed_ns % second_ns == 0;
+  const std::int64_t clearly_older = listed_at - racy_margin_ns - (whole_seconds ? second_ns : 0);
+  return stamp.modified_ns < clearly_older && stamp.changed_ns < clearly_older;
+}
+
+namespace {
+
+bool same_state(const DirectoryStamp& a, const DirectoryStamp& b) {
+  return a.device == b.device && a.inode == b.inode && a.modified_ns == b.modified_ns && a.changed_ns == b.changed_ns;
+}
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -110,9 +141,18 @@ void ListingCache::drop() {
   epoch_ = platform_module_epoch();
 }
 
+void ListingCache::forget_names(Directory& directory) {
+  bytes_ -= directory.names.bytes();
+  directory.names = NameSet{};
+}
+
 bool ListingCache::exists(const std::string& path) {
   if (mode_ == ListingMode::off) return platform_path_exists(path.c_str());
-  if (platform_module_epoch() != epoch_) drop();
+  const std::uint64_t epoch = platform_module_epoch();
+  if (epoch != epoch_) {
+    epoch_ = epoch;
+    ++generation_;
+  }
   const std::size_t slash = path.rfind('/');
   const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
   const std::string_view name = std::string_view(path).substr(name_start);
@@ -121,6 +161,7 @@ bool ListingCache::exists(const std::string& path) {
   key_.assign(path, 0, name_start);
   Directory* directory = directory_of(key_);
   if (directory == nullptr) return platform_path_exists(path.c_str());
+  if (directory->checked != generation_) revalidate(*directory);
   if (directory->state == State::renting && mode_ == ListingMode::always) read(*directory);
   switch (directory->state) {
     case State::listed:
@@ -144,15 +185,49 @@ ListingCache::Directory* ListingCache::directory_of(const std::string& path) {
   const auto known = directories_.find(path);
   if (known != directories_.end()) return &known->second;
   if (directories_.size() >= max_directories) return nullptr;
-  return &directories_[path];
+  Directory& directory = directories_[path];
+  directory.checked = generation_;
+  return &directory;
+}
+
+// After a module ran: a listing stays while its directory's stamp is the
+// same, and is read again otherwise; a missing directory stays missing while
+// it is.  Directories searched by existence tests need nothing.  Uses key_,
+// the directory's path, which the stat resolves anew (a module may have
+// changed the current directory).
+void ListingCache::revalidate(Directory& directory) {
+  directory.checked = generation_;
+  if (directory.state != State::listed && directory.state != State::missing) return;
+  DirectoryStamp now;
+  const DirectoryState present = platform_directory_stamp(key_.c_str(), now);
+  if (directory.state == State::missing) {
+    if (present != DirectoryState::missing) {
+      directory = Directory{};
+      directory.checked = generation_;
+    }
+    return;
+  }
+  if (present == DirectoryState::present && directory.revalidatable && same_state(now, directory.stamp)) return;
+  forget_names(directory);
+  switch (present) {
+    case DirectoryState::missing:
+      directory.state = State::missing;
+      return;
+    case DirectoryState::unknown:
+      directory.state = State::unlistable;
+      return;
+    case DirectoryState::present:
+      read(directory);
+      return;
+  }
 }
 
 // Uses key_, the directory's path.
 bool ListingCache::reading_pays(Directory& directory) {
   if (directory.misses < base_misses) return false;
   if (directory.threshold == 0) {
-    std::uint64_t size = 0;
-    switch (platform_directory_size(key_.c_str(), size)) {
+    DirectoryStamp stamp;
+    switch (platform_directory_stamp(key_.c_str(), stamp)) {
       case DirectoryState::missing:
         directory.state = State::missing;
         return false;
@@ -160,8 +235,8 @@ bool ListingCache::reading_pays(Directory& directory) {
         directory.state = State::unlistable;
         return false;
       case DirectoryState::present:
-        directory.threshold = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(base_misses + size / size_per_miss, std::numeric_limits<std::uint32_t>::max()));
+        directory.threshold = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+            base_misses + stamp.size / size_per_miss, std::numeric_limits<std::uint32_t>::max()));
         break;
     }
   }
@@ -173,7 +248,9 @@ void ListingCache::read(Directory& directory) {
   Gathering gathering;
   gathering.room = budget_ - bytes_;
   bool check_case = false;
-  switch (platform_list_directory(key_.c_str(), &Gathering::take, &gathering, check_case)) {
+  const std::int64_t listed_at = wall_clock_ns();
+  ++listings_read_;
+  switch (platform_list_directory(key_.c_str(), &Gathering::take, &gathering, directory.stamp, check_case)) {
     case ListResult::missing:
       directory.state = State::missing;
       return;
@@ -190,5 +267,6 @@ void ListingCache::read(Directory& directory) {
   }
   directory.names.build(gathering.fingerprints);
   bytes_ += directory.names.bytes();
+  directory.revalidatable = revalidatable(directory.stamp, listed_at);
   directory.state = State::listed;
 }

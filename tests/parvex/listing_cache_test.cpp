@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "reader_fixture.h"
@@ -177,6 +180,135 @@ TEST_F(ListingCacheTest, ListingsAreDroppedAfterAnyModuleAndWhenSetAgain) {
   EXPECT_EQ(outcome(cached.get(), "other"), not_found);
   slc_reader_set_listing_cache(cached.get(), SLC_LISTINGS_EAGER);
   EXPECT_EQ(outcome(cached.get(), "other"), "2 lib/other.slc") << "after the cache was set again";
+}
+
+// Loads and unloads a module through a reader of its own, as a run does.
+void run_a_module() {
+  Reader other = reader_with(SLC_LISTINGS_OFF, "");
+  const std::string module = std::string(ZAVEDO_TEST_MODULE_DIR) + "/variant";
+  ASSERT_EQ(slc_reader_load(other.get(), module.c_str()), 0);
+  slc_reader_release(other.get());
+}
+
+// Past the time within which a change of a directory may not show in its
+// times, so that listings made from now on can be checked.
+void let_changes_settle() { std::this_thread::sleep_for(std::chrono::milliseconds(80)); }
+
+// After a module ran, a listing whose directory did not change is kept, and
+// one whose directory changed is read again, so the change is seen.
+TEST_F(ListingCacheTest, ListingsAreCheckedAgainstTheirDirectoriesAfterAModule) {
+  struct Case {
+    const char* change;
+    std::function<void()> make;
+    std::vector<std::pair<const char*, bool>> expected;  // path and whether it exists afterwards
+    std::uint64_t reads;                                 // listings read in all, the first one included
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, {{"lib/kept.slc", true}, {"lib/later.slc", false}}, 1},
+      {"a file made", [] { make_empty("lib/later.slc"); }, {{"lib/later.slc", true}}, 2},
+      {"a file removed", [] { fs::remove("lib/kept.slc"); }, {{"lib/kept.slc", false}}, 2},
+      {"a file renamed",
+       [] { fs::rename("lib/kept.slc", "lib/renamed.slc"); },
+       {{"lib/kept.slc", false}, {"lib/renamed.slc", true}},
+       2},
+      {"the directory replaced",
+       [] {
+         fs::rename("lib", "old");
+         make_empty("lib/later.slc");
+       },
+       {{"lib/later.slc", true}, {"lib/kept.slc", false}},
+       2},
+      {"the directory removed", [] { fs::remove_all("lib"); }, {{"lib/kept.slc", false}}, 1},
+      {"its permissions changed",
+       [] { fs::permissions("lib", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec); },
+       {{"lib/kept.slc", true}, {"lib/later.slc", false}},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    fs::remove_all("lib");
+    fs::remove_all("old");
+    make_empty("lib/kept.slc");
+    let_changes_settle();
+    ListingCache cache;
+    cache.set_mode(ListingMode::always);
+    EXPECT_TRUE(cache.exists("lib/kept.slc"));
+    EXPECT_FALSE(cache.exists("lib/later.slc"));
+    EXPECT_FALSE(cache.exists("lib/renamed.slc"));
+    c.make();
+    run_a_module();
+    for (const auto& [path, exists] : c.expected) EXPECT_EQ(cache.exists(path), exists) << path;
+    EXPECT_EQ(cache.listings_read(), c.reads);
+  }
+}
+
+// A listing made while its directory had just changed cannot be checked by
+// the directory's times: it is read again after a module even when nothing
+// changed since.
+TEST_F(ListingCacheTest, ListingOfADirectoryChangedJustBeforeIsReadAgain) {
+  make_empty("lib/kept.slc");
+  ListingCache cache;
+  cache.set_mode(ListingMode::always);
+  EXPECT_FALSE(cache.exists("lib/later.slc"));
+  run_a_module();
+  EXPECT_FALSE(cache.exists("lib/later.slc"));
+  EXPECT_EQ(cache.listings_read(), 2u);
+}
+
+TEST(ListingRevalidation, OnlyTimesClearlyOlderThanTheListingAreTrusted) {
+  constexpr std::int64_t ms = 1'000'000;
+  constexpr std::int64_t listed_at = 1'700'000'000'123 * ms;
+  struct Case {
+    std::int64_t modified_before;  // how long before the listing the directory's entries changed
+    std::int64_t changed_before;   // and its inode
+    bool trusted;
+  };
+  const Case cases[] = {
+      {1000 * ms, 1000 * ms, true},
+      {60 * ms, 60 * ms, true},
+      {40 * ms, 1000 * ms, false},
+      {1000 * ms, 40 * ms, false},
+      {0, 0, false},
+      {-5 * ms, 1000 * ms, false},
+      {123 * ms, 123 * ms, false},  // whole seconds: 0.123 s may be the same second
+      {1123 * ms, 2123 * ms, true},
+  };
+  for (const Case& c : cases) {
+    DirectoryStamp stamp;
+    stamp.modified_ns = listed_at - c.modified_before;
+    stamp.changed_ns = listed_at - c.changed_before;
+    EXPECT_EQ(revalidatable(stamp, listed_at), c.trusted) << c.modified_before / ms << " " << c.changed_before / ms;
+  }
+}
+
+// Directories named relative to the current directory are the current
+// directory's after a module changed it: the bare name's, a relative
+// element's and a name's directory part.
+TEST_F(ListingCacheTest, ChangeOfTheCurrentDirectoryBySomeModuleIsSeen) {
+  for (const char* tree : {"a", "b"}) {
+    make_empty(std::string(tree) + "/" + tree + ".slc");
+    make_empty(std::string(tree) + "/lib/" + tree + "_lib.slc");
+    make_empty(std::string(tree) + "/sub/" + tree + "_sub.slc");
+  }
+  const fs::path root = fs::current_path();
+  let_changes_settle();
+  fs::current_path(root / "a");
+  Reader cached = reader_with(SLC_LISTINGS_EAGER, "lib");
+  const std::vector<std::pair<std::string, std::string>> in_a = {{"a", "2 ./a.slc"},
+                                                                 {"b", "0 -"},
+                                                                 {"a_lib", "2 lib/a_lib.slc"},
+                                                                 {"b_lib", "0 -"},
+                                                                 {"sub/a_sub", "2 ./sub/a_sub.slc"},
+                                                                 {"sub/b_sub", "0 -"}};
+  for (const auto& [name, expected] : in_a) EXPECT_EQ(outcome(cached.get(), name), expected) << name;
+  fs::current_path(root / "b");
+  run_a_module();
+  const std::vector<std::pair<std::string, std::string>> in_b = {
+      {"a", "0 -"},         {"b", "2 ./b.slc"},
+      {"a_lib", "0 -"},     {"b_lib", "2 lib/b_lib.slc"},
+      {"sub/a_sub", "0 -"}, {"sub/b_sub", "2 ./sub/b_sub.slc"}};
+  for (const auto& [name, expected] : in_b) EXPECT_EQ(outcome(cached.get(), name), expected) << name;
+  fs::current_path(root);
 }
 
 TEST_F(ListingCacheTest, MissingDirectoryStaysMissingUntilDropped) {
