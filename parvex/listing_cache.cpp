@@ -146,7 +146,25 @@ void ListingCache::forget_names(Directory& directory) {
   directory.names = NameSet{};
 }
 
-bool ListingCache::exists(const std::string& path) {
+bool ListingCache::exists(const std::string& path) { return look_up(path, nullptr); }
+
+bool ListingCache::exists_or_open(const std::string& path, int& fd) {
+  fd = -1;
+  return look_up(path, &fd);
+}
+
+// A listed name is confirmed by opening it when `fd` is given: an open that
+// finds no such entry means absent, as a failed existence test does, and an
+// open that fails otherwise (no read permission, no descriptor left) leaves
+// the answer to the existence test, so that the load fails as it would.
+bool ListingCache::confirm(const std::string& path, int* fd) {
+  if (fd == nullptr) return platform_path_exists(path.c_str());
+  int error = 0;
+  if (platform_open_file(path.c_str(), *fd, error)) return true;
+  return !platform_error_means_absent(error) && platform_path_exists(path.c_str());
+}
+
+bool ListingCache::look_up(const std::string& path, int* fd) {
   if (mode_ == ListingMode::off) return platform_path_exists(path.c_str());
   const std::uint64_t epoch = platform_module_epoch();
   if (epoch != epoch_) {
@@ -165,7 +183,7 @@ bool ListingCache::exists(const std::string& path) {
   if (directory->state == State::renting && mode_ == ListingMode::always) read(*directory);
   switch (directory->state) {
     case State::listed:
-      return directory->names.may_contain(name) && platform_path_exists(path.c_str());
+      return directory->names.may_contain(name) && confirm(path, fd);
     case State::missing:
       return false;
     case State::unlistable:

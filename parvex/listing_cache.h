@@ -79,6 +79,10 @@ class ListingCache {
   // platform_path_exists() tells, but without a system call where the
   // listing of its directory has no such name.
   bool exists(const std::string& path);
+  // The same, for a file about to be opened for reading: when the listing of
+  // its directory has the name, the file is opened instead of tested, and
+  // `fd` is then the open descriptor, which the caller closes; else -1.
+  bool exists_or_open(const std::string& path, int& fd);
 
   // Directory listings read since the cache was made, for tests.
   std::uint64_t listings_read() const { return listings_read_; }
@@ -96,6 +100,8 @@ class ListingCache {
   };
 
   void drop();
+  bool look_up(const std::string& path, int* fd);
+  bool confirm(const std::string& path, int* fd);
   Directory* directory_of(const std::string& path);
   void revalidate(Directory& directory);
   void forget_names(Directory& directory);

@@ -37,6 +37,14 @@ enum class OpenResult { opened, failed, not_regular_file };
 // does not wait for a writer), and keeps it open only when it is a regular
 // file: then `fd` and `size` describe it.  On `failed`, `error` is the errno.
 OpenResult platform_open_regular_file(const char* path, int& fd, std::uint64_t& size, int& error);
+// The two steps of platform_open_regular_file(): the open (false with
+// `error` set when it failed), and the test of what `fd` opened, which
+// closes it and sets it to -1 unless it is a regular file.
+bool platform_open_file(const char* path, int& fd, int& error);
+OpenResult platform_keep_regular_file(int& fd, std::uint64_t& size, int& error);
+// Whether a failed open or existence test with this errno means that no
+// entry of that name exists (not merely that it could not be opened).
+bool platform_error_means_absent(int error);
 void platform_close_file(int fd);
 // The device and inode of the current directory; false when it cannot be examined.
 bool platform_current_directory(std::uint64_t& device, std::uint64_t& inode);

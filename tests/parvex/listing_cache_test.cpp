@@ -3,6 +3,7 @@
 // without it finds.
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -309,6 +310,79 @@ TEST_F(ListingCacheTest, ChangeOfTheCurrentDirectoryBySomeModuleIsSeen) {
       {"sub/a_sub", "0 -"}, {"sub/b_sub", "2 ./sub/b_sub.slc"}};
   for (const auto& [name, expected] : in_b) EXPECT_EQ(outcome(cached.get(), name), expected) << name;
   fs::current_path(root);
+}
+
+int open_descriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// What a load gives: status, reason, errno and messages, then the found path.
+std::string load_outcome(slc_reader* reader, const std::string& name) {
+  const int status = slc_reader_load(reader, name.c_str());
+  const char* path = slc_reader_found_path(reader);
+  std::string text = std::to_string(status) + " " + std::to_string(slc_reader_reason(reader)) + " " +
+                     std::to_string(slc_reader_errno(reader)) + " " + slc_reader_messages(reader) + " " +
+                     (path != nullptr ? path : "-");
+  slc_reader_release(reader);
+  return text;
+}
+
+// The cache confirms a listed text file by opening it for the load: loads
+// give what they give without the cache, and no descriptor outlives a load,
+// a find that no load follows, or a release.
+TEST_F(ListingCacheTest, ListedTextFilesOpenedByTheSearchLoadAsWithoutTheCache) {
+  make_tricky_tree();
+  write_file("lib/good.slc", "version ZARN 2.5.0b\nsurface good\nparam float k 1\n");
+  write_file("lib/bad.slc", "version ZARN 2.5.0b\nsurface\n");
+  write_file("lib2/shut.slc", "version ZARN 2.5.0b\nsurface shut\n");
+  fs::permissions("lib2/shut.slc", fs::perms::none);
+  std::vector<std::string> names = tricky_names(dir.path());
+  for (const char* name : {"good", "bad", "shut"}) names.push_back(name);
+  const std::string search = tricky_search(dir.path());
+  Reader plain = reader_with(SLC_LISTINGS_OFF, search);
+  Reader cached = reader_with(SLC_LISTINGS_EAGER, search);
+  const int descriptors = open_descriptors();
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& name : names) {
+      EXPECT_EQ(load_outcome(cached.get(), name), load_outcome(plain.get(), name)) << name;
+      EXPECT_EQ(open_descriptors(), descriptors) << name;
+    }
+  }
+  for (int found_twice = 0; found_twice < 2; ++found_twice) {
+    ASSERT_EQ(slc_reader_find(cached.get(), "good"), SLC_FOUND_TEXT);
+    EXPECT_EQ(open_descriptors(), descriptors + 1) << "the file is kept open for the load";
+  }
+  EXPECT_EQ(slc_reader_find(cached.get(), "missing"), SLC_FOUND_NONE);
+  EXPECT_EQ(open_descriptors(), descriptors) << "another find closes it";
+  ASSERT_EQ(slc_reader_find(cached.get(), "good"), SLC_FOUND_TEXT);
+  slc_reader_release(cached.get());
+  EXPECT_EQ(open_descriptors(), descriptors) << "the release closes it";
+}
+
+// Out of descriptors, the search falls back to the existence test, and the
+// load fails to open the file as it does without the cache.
+TEST_F(ListingCacheTest, SearchWithoutDescriptorsLeftFindsAndFailsAsWithoutTheCache) {
+  write_file("lib/good.slc", "version ZARN 2.5.0b\nsurface good\n");
+  Reader plain = reader_with(SLC_LISTINGS_OFF, "lib");
+  Reader cached = reader_with(SLC_LISTINGS_EAGER, "lib");
+  EXPECT_EQ(outcome(cached.get(), "missing"), "0 -");  // the listing is read while descriptors are left
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit none = {0, 0};
+    std::string failure;
+    if (setrlimit(RLIMIT_NOFILE, &none) != 0) failure = "no limit set";
+    const std::string expected = failure.empty() ? load_outcome(plain.get(), "good") : "";
+    const std::string got = failure.empty() ? load_outcome(cached.get(), "good") : "";
+    if (failure.empty() && got != expected) failure = got + " against " + expected;
+    if (failure.empty() && expected.find(" 24 ") == std::string::npos) failure = "no EMFILE: " + expected;
+    if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
+    _exit(failure.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(ListingCacheTest, MissingDirectoryStaysMissingUntilDropped) {
