@@ -319,7 +319,10 @@ int open_descriptors() {
 }
 
 // What a load gives: status, reason, errno and messages, then the found path.
+// The messages are kept from standard error.
 std::string load_outcome(slc_reader* reader, const std::string& name) {
+  slc_reader_set_message_callback(
+      reader, [](void*, const char*) {}, nullptr);
   const int status = slc_reader_load(reader, name.c_str());
   const char* path = slc_reader_found_path(reader);
   std::string text = std::to_string(status) + " " + std::to_string(slc_reader_reason(reader)) + " " +
