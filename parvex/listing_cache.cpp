@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include "parvex/platform.h"
@@ -56,6 +57,59 @@ namespace {
 
 bool same_state(const DirectoryStamp& a, const DirectoryStamp& b) {
   return a.device == b.device && a.inode == b.inode && a.modified_ns == b.modified_ns && a.changed_ns == b.changed_ns;
+}
+
+// The listings that readers share, so that the readers of several threads
+// read each directory once between them: only listings whose stamp tells
+// every later change of their directory, each taken by a reader only while
+// its directory still has that stamp, which makes it as exact as the
+// reader's own listing.  A reader asks once per directory it reads, so the
+// lock is off the look-ups' path.  Bounded in entries and bytes; past the
+// bounds readers keep their own listings.
+class SharedListings {
+ public:
+  std::shared_ptr<const NameSet> find(const DirectoryStamp& stamp) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto known = entries_.find(key_of(stamp));
+    if (known == entries_.end() || !same_state(known->second.stamp, stamp)) return nullptr;
+    return known->second.names;
+  }
+
+  void publish(const DirectoryStamp& stamp, const std::shared_ptr<const NameSet>& names) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto known = entries_.find(key_of(stamp));
+    const std::size_t replaced = known != entries_.end() ? known->second.names->bytes() : 0;
+    const bool room = known != entries_.end() || entries_.size() < max_entries;
+    if (!room || bytes_ - replaced + names->bytes() > max_bytes) return;
+    bytes_ = bytes_ - replaced + names->bytes();
+    entries_[key_of(stamp)] = Entry{stamp, names};
+  }
+
+ private:
+  static constexpr std::size_t max_entries = 1024;
+  static constexpr std::size_t max_bytes = std::size_t{8} << 20;
+  struct Entry {
+    DirectoryStamp stamp;
+    std::shared_ptr<const NameSet> names;
+  };
+  static std::pair<std::uint64_t, std::uint64_t> key_of(const DirectoryStamp& stamp) {
+    return {stamp.device, stamp.inode};
+  }
+  struct KeyHash {
+    std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& key) const {
+      return std::hash<std::uint64_t>{}(key.first * 0x9e3779b97f4a7c15u ^ key.second);
+    }
+  };
+
+  std::mutex mutex_;
+  std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, Entry, KeyHash> entries_;
+  std::size_t bytes_ = 0;  // of every NameSet held
+};
+
+// Never destroyed, so that a reader on a thread still running at exit can ask.
+SharedListings& shared_listings() {
+  static SharedListings* const listings = new SharedListings;
+  return *listings;
 }
 
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -142,8 +196,9 @@ void ListingCache::drop() {
 }
 
 void ListingCache::forget_names(Directory& directory) {
-  bytes_ -= directory.names.bytes();
-  directory.names = NameSet{};
+  if (directory.names == nullptr) return;
+  bytes_ -= directory.names->bytes();
+  directory.names.reset();
 }
 
 bool ListingCache::exists(const std::string& path) { return look_up(path, nullptr); }
@@ -183,7 +238,7 @@ bool ListingCache::look_up(const std::string& path, int* fd) {
   if (directory->state == State::renting && mode_ == ListingMode::always) read(*directory);
   switch (directory->state) {
     case State::listed:
-      return directory->names.may_contain(name) && confirm(path, fd);
+      return directory->names->may_contain(name) && confirm(path, fd);
     case State::missing:
       return false;
     case State::unlistable:
@@ -235,9 +290,21 @@ void ListingCache::revalidate(Directory& directory) {
       directory.state = State::unlistable;
       return;
     case DirectoryState::present:
-      read(directory);
+      if (!share(directory, now)) list(directory);
       return;
   }
+}
+
+// Takes another reader's listing of the directory when its stamp is `stamp`.
+bool ListingCache::share(Directory& directory, const DirectoryStamp& stamp) {
+  std::shared_ptr<const NameSet> names = shared_listings().find(stamp);
+  if (names == nullptr || names->bytes() > budget_ - bytes_) return false;
+  bytes_ += names->bytes();
+  directory.names = std::move(names);
+  directory.stamp = stamp;
+  directory.revalidatable = true;
+  directory.state = State::listed;
+  return true;
 }
 
 // Uses key_, the directory's path.
@@ -253,6 +320,7 @@ bool ListingCache::reading_pays(Directory& directory) {
         directory.state = State::unlistable;
         return false;
       case DirectoryState::present:
+        if (share(directory, stamp)) return false;
         directory.threshold = static_cast<std::uint32_t>(std::min<std::uint64_t>(
             base_misses + stamp.size / size_per_miss, std::numeric_limits<std::uint32_t>::max()));
         break;
@@ -263,6 +331,13 @@ bool ListingCache::reading_pays(Directory& directory) {
 
 // Uses key_, the directory's path.
 void ListingCache::read(Directory& directory) {
+  if (DirectoryStamp stamp;
+      platform_directory_stamp(key_.c_str(), stamp) == DirectoryState::present && share(directory, stamp))
+    return;
+  list(directory);
+}
+
+void ListingCache::list(Directory& directory) {
   Gathering gathering;
   gathering.room = budget_ - bytes_;
   bool check_case = false;
@@ -283,8 +358,11 @@ void ListingCache::read(Directory& directory) {
     directory.state = State::unlistable;
     return;
   }
-  directory.names.build(gathering.fingerprints);
-  bytes_ += directory.names.bytes();
+  auto names = std::make_shared<NameSet>();
+  names->build(gathering.fingerprints);
+  bytes_ += names->bytes();
   directory.revalidatable = revalidatable(directory.stamp, listed_at);
+  if (directory.revalidatable) shared_listings().publish(directory.stamp, names);
+  directory.names = std::move(names);
   directory.state = State::listed;
 }

@@ -4,10 +4,13 @@
 // as without the cache, so that dangling symbolic links, files removed since,
 // FIFOs and directories named like shaders are judged exactly as they are.
 //
-// The cache holds no lock and shares nothing with other readers but the
-// module epoch (platform_module_epoch()).  After any load or unload of a
-// library, by any reader, each listing is checked against its directory at
-// its next use, since the library's code may have changed files or the
+// The cache holds no lock on a look-up.  Readers share the module epoch
+// (platform_module_epoch()) and listings: a reader about to read a
+// directory takes another reader's listing instead when the directory's
+// stamp (one stat) is still the one it was listed with, and the listing is
+// one whose stamp tells every later change (see revalidatable()).  After
+// any load or unload of a library, by any reader, each listing is checked
+// against its directory at its next use, since the library's code may have changed files or the
 // current directory: one stat of the directory by the same path, and the
 // listing is read again when the directory's device, inode, modification or
 // change time differ, or when those times were too close to the moment of
@@ -90,13 +93,13 @@ class ListingCache {
  private:
   enum class State { renting, listed, missing, unlistable };
   struct Directory {
-    State state = State::renting;  // renting: searched by existence tests until reading pays
-    std::uint32_t misses = 0;      // existence tests that failed since the cache was dropped
-    std::uint32_t threshold = 0;   // misses after which reading pays; 0 until the size is known
-    NameSet names;                 // the names when listed
-    DirectoryStamp stamp;          // the directory as listed
-    bool revalidatable = false;    // a later change of the listed directory shows in its stamp
-    std::uint64_t checked = 0;     // the generation the directory was last known in
+    State state = State::renting;          // renting: searched by existence tests until reading pays
+    std::uint32_t misses = 0;              // existence tests that failed since the cache was dropped
+    std::uint32_t threshold = 0;           // misses after which reading pays; 0 until the size is known
+    std::shared_ptr<const NameSet> names;  // the names when listed, maybe shared with other readers
+    DirectoryStamp stamp;                  // the directory as listed
+    bool revalidatable = false;            // a later change of the listed directory shows in its stamp
+    std::uint64_t checked = 0;             // the generation the directory was last known in
   };
 
   void drop();
@@ -106,7 +109,9 @@ class ListingCache {
   void revalidate(Directory& directory);
   void forget_names(Directory& directory);
   bool reading_pays(Directory& directory);
+  bool share(Directory& directory, const DirectoryStamp& stamp);
   void read(Directory& directory);
+  void list(Directory& directory);
 
   const std::size_t budget_;  // bytes of NameSet this cache may hold
   ListingMode mode_ = ListingMode::off;

@@ -243,6 +243,36 @@ TEST_F(ListingCacheTest, ListingsAreCheckedAgainstTheirDirectoriesAfterAModule) 
   }
 }
 
+// Readers take each other's listings of directories that did not change
+// since, and find what existence tests find with them.
+TEST_F(ListingCacheTest, ListingsSharedBetweenReadersFindWhatExistenceTestsFind) {
+  make_tricky_tree();
+  let_changes_settle();
+  EXPECT_EQ(disagreement(tricky_search(dir.path()), tricky_names(dir.path()), 3), "");
+
+  make_empty("fresh/s.slc");
+  ListingCache fresh_first, fresh_second;
+  for (ListingCache* cache : {&fresh_first, &fresh_second}) {
+    cache->set_mode(ListingMode::always);
+    EXPECT_FALSE(cache->exists("fresh/later.slc"));
+    EXPECT_EQ(cache->listings_read(), 1u) << "the listing of a directory just changed is not shared";
+  }
+
+  make_empty("lib/kept.slc");
+  let_changes_settle();
+  ListingCache first, second, third;
+  for (ListingCache* cache : {&first, &second, &third}) cache->set_mode(ListingMode::always);
+  EXPECT_TRUE(first.exists("lib/kept.slc"));
+  EXPECT_FALSE(second.exists("lib/later.slc"));
+  EXPECT_EQ(second.listings_read(), 0u) << "the first reader's listing is taken";
+  make_empty("lib/later.slc");
+  EXPECT_TRUE(third.exists("lib/later.slc")) << "a changed directory is read again";
+  EXPECT_EQ(third.listings_read(), 1u);
+  EXPECT_FALSE(second.exists("lib/later.slc")) << "a listing held answers until a module runs";
+  run_a_module();
+  EXPECT_TRUE(second.exists("lib/later.slc"));
+}
+
 // A listing made while its directory had just changed cannot be checked by
 // the directory's times: it is read again after a module even when nothing
 // changed since.
