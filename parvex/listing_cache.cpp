@@ -64,46 +64,49 @@ bool same_state(const DirectoryStamp& a, const DirectoryStamp& b) {
 // every later change of their directory, each taken by a reader only while
 // its directory still has that stamp, which makes it as exact as the
 // reader's own listing.  A reader asks once per directory it reads, so the
-// lock is off the look-ups' path.  Bounded in entries and bytes; past the
-// bounds readers keep their own listings.
+// lock is off the look-ups' path.  A published listing is owned here and
+// kept until the process ends, even once a newer one replaced it, since
+// readers hold it by address; so the listings are bounded in count and bytes
+// over the whole run, and past the bounds readers keep their own.
 class SharedListings {
  public:
-  std::shared_ptr<const NameSet> find(const DirectoryStamp& stamp) {
+  const NameSet* find(const DirectoryStamp& stamp) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    const auto known = entries_.find(key_of(stamp));
-    if (known == entries_.end() || !same_state(known->second.stamp, stamp)) return nullptr;
+    const auto known = current_.find(key_of(stamp));
+    if (known == current_.end() || !same_state(known->second.stamp, stamp)) return nullptr;
     return known->second.names;
   }
 
-  void publish(const DirectoryStamp& stamp, const std::shared_ptr<const NameSet>& names) {
+  // Takes `names` over and gives its address, or leaves it with the caller
+  // and gives null when the bounds are reached.
+  const NameSet* publish(const DirectoryStamp& stamp, std::unique_ptr<NameSet>& names) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    const auto known = entries_.find(key_of(stamp));
-    const std::size_t replaced = known != entries_.end() ? known->second.names->bytes() : 0;
-    const bool room = known != entries_.end() || entries_.size() < max_entries;
-    if (!room || bytes_ - replaced + names->bytes() > max_bytes) return;
-    bytes_ = bytes_ - replaced + names->bytes();
-    entries_[key_of(stamp)] = Entry{stamp, names};
+    if (kept_.size() >= max_listings || bytes_ + names->bytes() > max_bytes) return nullptr;
+    bytes_ += names->bytes();
+    kept_.push_back(std::move(names));
+    current_[key_of(stamp)] = Entry{stamp, kept_.back().get()};
+    return kept_.back().get();
   }
 
  private:
-  static constexpr std::size_t max_entries = 1024;
+  static constexpr std::size_t max_listings = 1024;
   static constexpr std::size_t max_bytes = std::size_t{8} << 20;
+  using Key = std::pair<std::uint64_t, std::uint64_t>;  // device and inode
   struct Entry {
     DirectoryStamp stamp;
-    std::shared_ptr<const NameSet> names;
+    const NameSet* names;
   };
-  static std::pair<std::uint64_t, std::uint64_t> key_of(const DirectoryStamp& stamp) {
-    return {stamp.device, stamp.inode};
-  }
   struct KeyHash {
-    std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& key) const {
+    std::size_t operator()(const Key& key) const {
       return std::hash<std::uint64_t>{}(key.first * 0x9e3779b97f4a7c15u ^ key.second);
     }
   };
+  static Key key_of(const DirectoryStamp& stamp) { return {stamp.device, stamp.inode}; }
 
   std::mutex mutex_;
-  std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, Entry, KeyHash> entries_;
-  std::size_t bytes_ = 0;  // of every NameSet held
+  std::vector<std::unique_ptr<NameSet>> kept_;       // every listing published
+  std::unordered_map<Key, Entry, KeyHash> current_;  // the newest of each directory
+  std::size_t bytes_ = 0;                            // of every NameSet kept
 };
 
 // Never destroyed, so that a reader on a thread still running at exit can ask.
@@ -198,7 +201,8 @@ void ListingCache::drop() {
 void ListingCache::forget_names(Directory& directory) {
   if (directory.names == nullptr) return;
   bytes_ -= directory.names->bytes();
-  directory.names.reset();
+  directory.names = nullptr;
+  directory.own_names.reset();
 }
 
 bool ListingCache::exists(const std::string& path) { return look_up(path, nullptr); }
@@ -297,10 +301,10 @@ void ListingCache::revalidate(Directory& directory) {
 
 // Takes another reader's listing of the directory when its stamp is `stamp`.
 bool ListingCache::share(Directory& directory, const DirectoryStamp& stamp) {
-  std::shared_ptr<const NameSet> names = shared_listings().find(stamp);
+  const NameSet* names = shared_listings().find(stamp);
   if (names == nullptr || names->bytes() > budget_ - bytes_) return false;
   bytes_ += names->bytes();
-  directory.names = std::move(names);
+  directory.names = names;
   directory.stamp = stamp;
   directory.revalidatable = true;
   directory.state = State::listed;
@@ -358,11 +362,14 @@ void ListingCache::list(Directory& directory) {
     directory.state = State::unlistable;
     return;
   }
-  auto names = std::make_shared<NameSet>();
+  auto names = std::make_unique<NameSet>();
   names->build(gathering.fingerprints);
   bytes_ += names->bytes();
   directory.revalidatable = revalidatable(directory.stamp, listed_at);
-  if (directory.revalidatable) shared_listings().publish(directory.stamp, names);
-  directory.names = std::move(names);
+  directory.names = directory.revalidatable ? shared_listings().publish(directory.stamp, names) : nullptr;
+  if (directory.names == nullptr) {
+    directory.names = names.get();
+    directory.own_names = std::move(names);
+  }
   directory.state = State::listed;
 }

@@ -93,13 +93,14 @@ class ListingCache {
  private:
   enum class State { renting, listed, missing, unlistable };
   struct Directory {
-    State state = State::renting;          // renting: searched by existence tests until reading pays
-    std::uint32_t misses = 0;              // existence tests that failed since the cache was dropped
-    std::uint32_t threshold = 0;           // misses after which reading pays; 0 until the size is known
-    std::shared_ptr<const NameSet> names;  // the names when listed, maybe shared with other readers
-    DirectoryStamp stamp;                  // the directory as listed
-    bool revalidatable = false;            // a later change of the listed directory shows in its stamp
-    std::uint64_t checked = 0;             // the generation the directory was last known in
+    State state = State::renting;        // renting: searched by existence tests until reading pays
+    std::uint32_t misses = 0;            // existence tests that failed since the cache was dropped
+    std::uint32_t threshold = 0;         // misses after which reading pays; 0 until the size is known
+    const NameSet* names = nullptr;      // the names when listed: own_names, or a listing shared by all readers
+    std::unique_ptr<NameSet> own_names;  // a listing of this reader's alone
+    DirectoryStamp stamp;                // the directory as listed
+    bool revalidatable = false;          // a later change of the listed directory shows in its stamp
+    std::uint64_t checked = 0;           // the generation the directory was last known in
   };
 
   void drop();
