@@ -1,6 +1,7 @@
 #include "parvex/listing_cache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <limits>
@@ -85,8 +86,12 @@ class SharedListings {
     bytes_ += names->bytes();
     kept_.push_back(std::move(names));
     current_[key_of(stamp)] = Entry{stamp, kept_.back().get()};
+    publications_.fetch_add(1, std::memory_order_release);
     return kept_.back().get();
   }
+
+  // Grows at every publication.
+  std::uint64_t publications() const { return publications_.load(std::memory_order_acquire); }
 
  private:
   static constexpr std::size_t max_listings = 1024;
@@ -107,6 +112,7 @@ class SharedListings {
   std::vector<std::unique_ptr<NameSet>> kept_;       // every listing published
   std::unordered_map<Key, Entry, KeyHash> current_;  // the newest of each directory
   std::size_t bytes_ = 0;                            // of every NameSet kept
+  std::atomic<std::uint64_t> publications_{0};
 };
 
 // Never destroyed, so that a reader on a thread still running at exit can ask.
@@ -253,7 +259,7 @@ bool ListingCache::look_up(const std::string& path, int* fd) {
   const bool found = platform_path_exists(path.c_str());
   if (!found) {
     ++directory->misses;
-    if (reading_pays(*directory)) read(*directory);
+    if (!share_published(*directory) && reading_pays(*directory)) read(*directory);
   }
   return found;
 }
@@ -274,6 +280,8 @@ ListingCache::Directory* ListingCache::directory_of(const std::string& path) {
 // changed the current directory).
 void ListingCache::revalidate(Directory& directory) {
   directory.checked = generation_;
+  // The stamp taken while renting may be another directory's by now.
+  if (directory.state == State::renting) directory.threshold = 0;
   if (directory.state != State::listed && directory.state != State::missing) return;
   DirectoryStamp now;
   const DirectoryState present = platform_directory_stamp(key_.c_str(), now);
@@ -297,6 +305,18 @@ void ListingCache::revalidate(Directory& directory) {
       if (!share(directory, now)) list(directory);
       return;
   }
+}
+
+// While a directory is rented, with its stamp taken: another reader's
+// listing published since, made while the directory had that stamp, is as
+// good as reading the directory then.  An atomic count tells that nothing
+// was published since the last look, without the lock.
+bool ListingCache::share_published(Directory& directory) {
+  if (directory.threshold == 0) return false;
+  const std::uint64_t publications = shared_listings().publications();
+  if (publications == directory.publications_seen) return false;
+  directory.publications_seen = publications;
+  return share(directory, directory.stamp);
 }
 
 // Takes another reader's listing of the directory when its stamp is `stamp`.
@@ -324,6 +344,8 @@ bool ListingCache::reading_pays(Directory& directory) {
         directory.state = State::unlistable;
         return false;
       case DirectoryState::present:
+        directory.stamp = stamp;
+        directory.publications_seen = shared_listings().publications();
         if (share(directory, stamp)) return false;
         directory.threshold = static_cast<std::uint32_t>(std::min<std::uint64_t>(
             base_misses + stamp.size / size_per_miss, std::numeric_limits<std::uint32_t>::max()));

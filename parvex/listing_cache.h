@@ -93,14 +93,15 @@ class ListingCache {
  private:
   enum class State { renting, listed, missing, unlistable };
   struct Directory {
-    State state = State::renting;        // renting: searched by existence tests until reading pays
-    std::uint32_t misses = 0;            // existence tests that failed since the cache was dropped
-    std::uint32_t threshold = 0;         // misses after which reading pays; 0 until the size is known
-    const NameSet* names = nullptr;      // the names when listed: own_names, or a listing shared by all readers
-    std::unique_ptr<NameSet> own_names;  // a listing of this reader's alone
-    DirectoryStamp stamp;                // the directory as listed
-    bool revalidatable = false;          // a later change of the listed directory shows in its stamp
-    std::uint64_t checked = 0;           // the generation the directory was last known in
+    State state = State::renting;         // renting: searched by existence tests until reading pays
+    std::uint32_t misses = 0;             // existence tests that failed since the cache was dropped
+    std::uint32_t threshold = 0;          // misses after which reading pays; 0 until the size is known
+    const NameSet* names = nullptr;       // the names when listed: own_names, or a listing shared by all readers
+    std::unique_ptr<NameSet> own_names;   // a listing of this reader's alone
+    DirectoryStamp stamp;                 // the directory as listed, or as stat gave it while renting
+    bool revalidatable = false;           // a later change of the listed directory shows in its stamp
+    std::uint64_t checked = 0;            // the generation the directory was last known in
+    std::uint64_t publications_seen = 0;  // shared listings published when its stamp was last compared
   };
 
   void drop();
@@ -111,6 +112,7 @@ class ListingCache {
   void forget_names(Directory& directory);
   bool reading_pays(Directory& directory);
   bool share(Directory& directory, const DirectoryStamp& stamp);
+  bool share_published(Directory& directory);
   void read(Directory& directory);
   void list(Directory& directory);
 

@@ -273,6 +273,37 @@ TEST_F(ListingCacheTest, ListingsSharedBetweenReadersFindWhatExistenceTestsFind)
   EXPECT_TRUE(second.exists("lib/later.slc"));
 }
 
+// A reader that has not yet found reading a directory worth it takes a
+// listing another reader published since, unless a module ran since it took
+// the directory's stamp: the path may name another directory by then.
+TEST_F(ListingCacheTest, RentedDirectoryTakesAListingPublishedSinceItsStamp) {
+  for (const char* tree : {"a", "b"}) {
+    make_empty(std::string(tree) + "/lib/" + tree + "_only.slc");
+    make_empty(std::string(tree) + "/lib/" + tree + "_other.slc");
+  }
+  const fs::path root = fs::current_path();
+  let_changes_settle();
+  fs::current_path(root / "a");
+  ListingCache renting, eager;
+  renting.set_mode(ListingMode::when_it_pays);
+  eager.set_mode(ListingMode::always);
+  for (const char* miss : {"lib/x1.slc", "lib/x2.slc"}) EXPECT_FALSE(renting.exists(miss));
+  EXPECT_TRUE(eager.exists("lib/a_only.slc"));
+  fs::current_path(root / "b");
+  run_a_module();
+  EXPECT_TRUE(renting.exists("lib/b_only.slc"));
+  EXPECT_FALSE(renting.exists("lib/a_only.slc"));
+  EXPECT_TRUE(renting.exists("lib/b_other.slc")) << "a's listing taken for b's directory";
+  fs::current_path(root / "a");
+  ListingCache later;
+  later.set_mode(ListingMode::when_it_pays);
+  for (const char* miss : {"lib/x1.slc", "lib/x2.slc", "lib/x3.slc"}) EXPECT_FALSE(later.exists(miss));
+  make_empty("lib/made_after.slc");
+  EXPECT_FALSE(later.exists("lib/made_after.slc")) << "the published listing answers";
+  EXPECT_EQ(later.listings_read(), 0u);
+  fs::current_path(root);
+}
+
 // A listing made while its directory had just changed cannot be checked by
 // the directory's times: it is read again after a module even when nothing
 // changed since.
