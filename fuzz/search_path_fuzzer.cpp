@@ -193,7 +193,11 @@ void check_find_shader_in_path(const std::string& name, const char* search, cons
     candidates.push_back({element + text_name, SLC_FOUND_TEXT});
   }
   std::string found;
-  const int result = find_shader_in_path(module_name.c_str(), text_name.c_str(), search, found, listings);
+  // A text file the search opened to confirm it is the one found, and only then.
+  int text_fd = -1;
+  const int result = find_shader_in_path(module_name.c_str(), text_name.c_str(), search, found, listings, &text_fd);
+  FUZZ_CHECK(text_fd < 0 || (result == SLC_FOUND_TEXT && listings != nullptr));
+  if (text_fd >= 0) close(text_fd);
   for (const Candidate& candidate : candidates) {
     if (!exists(candidate.path)) continue;
     FUZZ_CHECK(result == candidate.kind && found == candidate.path);

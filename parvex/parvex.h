@@ -235,8 +235,10 @@ PARVEX_API const char *slc_reader_get_path(const slc_reader *reader);
 /// Sets the reader's search cache and drops what it held (any other `mode` is
 /// SLC_LISTINGS_OFF).  With the cache on, the reader reads each directory of
 /// the search once, and a candidate its listing lacks is absent without a
-/// system call; one it lists is tested as without the cache.  Every load or
-/// unload of a shader module, by any reader, drops every reader's listings.
+/// system call; one it lists is tested as without the cache.  After any load
+/// or unload of a shader module, by any reader, each listing of every reader
+/// is checked against its directory at its next use, and read again when the
+/// directory changed.
 /// Files that appear otherwise while the cache is on may be missed until it
 /// is set again; so may a change of the current directory.
 PARVEX_API void slc_reader_set_listing_cache(slc_reader *reader, int mode);

@@ -63,6 +63,7 @@ struct HeldShader {
   const char* found_path = nullptr;  // in `texts`: the file the last load found, or null
   ArgType type = ARG_TYPE_UNKNOWN;   // kind of the last loaded shader; kept by the release
   int text_fd = -1;                  // open compiled shader text file, or -1
+  int found_fd = -1;                 // found_path opened by the search for the load that follows, or -1
   void* module = nullptr;            // loaded shader module, or null
   TextStore texts;                   // names, spaces and string defaults
 
@@ -188,13 +189,15 @@ bool slc_read_module_table(slc_reader& reader, const PARAM_INFO* table, long cou
 const char* next_path_element(const char* rest, std::string& element);
 bool is_explicit_path(const char* name);
 // The lookups test each candidate through `listings` when it is given, else
-// with platform_path_exists().
+// with platform_path_exists().  With `text_fd` given too, a text candidate
+// that the cache confirmed by opening it is found with `*text_fd` its open
+// descriptor, which the caller owns; else `*text_fd` is -1.
 int find_in_path(const char* name, const char* search, std::string& found, ListingCache* listings = nullptr);
 int find_shader_in_path(const char* module_name, const char* text_name, const char* search, std::string& found,
-                        ListingCache* listings = nullptr);
+                        ListingCache* listings = nullptr, int* text_fd = nullptr);
 // Each element of `search` in turn, the module before the text file.
 int find_shader_along(const char* module_name, const char* text_name, const char* search, std::string& found,
-                      ListingCache* listings = nullptr);
+                      ListingCache* listings = nullptr, int* text_fd = nullptr);
 // ZARNSHADERS, else SHADERS, else no directories; read afresh at every load.
 const char* environment_search_path();
 

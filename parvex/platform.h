@@ -37,6 +37,14 @@ enum class OpenResult { opened, failed, not_regular_file };
 // does not wait for a writer), and keeps it open only when it is a regular
 // file: then `fd` and `size` describe it.  On `failed`, `error` is the errno.
 OpenResult platform_open_regular_file(const char* path, int& fd, std::uint64_t& size, int& error);
+// The two steps of platform_open_regular_file(): the open (false with
+// `error` set when it failed), and the test of what `fd` opened, which
+// closes it and sets it to -1 unless it is a regular file.
+bool platform_open_file(const char* path, int& fd, int& error);
+OpenResult platform_keep_regular_file(int& fd, std::uint64_t& size, int& error);
+// Whether a failed open or existence test with this errno means that no
+// entry of that name exists (not merely that it could not be opened).
+bool platform_error_means_absent(int error);
 void platform_close_file(int fd);
 // The device and inode of the current directory; false when it cannot be examined.
 bool platform_current_directory(std::uint64_t& device, std::uint64_t& inode);
@@ -48,27 +56,39 @@ std::string platform_error_text(int error_number);
 
 // ---- Directory listings ---------------------------------------------------
 
+// What tells one state of a directory from another: its identity and the
+// times its entries (mtime) or its inode (ctime) last changed, in
+// nanoseconds since 1970, and its size in bytes.
+struct DirectoryStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  std::uint64_t size = 0;
+};
+
 enum class DirectoryState { present, missing, unknown };
-// Whether directory `path` ("" is the current directory) exists, with the
-// size in bytes that the file system gives it.  `missing` only when no name
-// under `path` can exist (the path or a part of it is absent or no
-// directory); `unknown` on any other failure, and on systems without
-// listings.
-DirectoryState platform_directory_size(const char* path, std::uint64_t& size);
+// Whether directory `path` ("" is the current directory) exists, with its
+// stamp.  `missing` only when no name under `path` can exist (the path or a
+// part of it is absent or no directory); `unknown` on any other failure, and
+// on systems without listings.
+DirectoryState platform_directory_stamp(const char* path, DirectoryStamp& stamp);
 
 enum class ListResult { listed, missing, cannot_list };
 // Receives one name of a listing; returns false to stop the listing.
 using NameSink = bool (*)(void* context, std::string_view name);
 // Hands every name of directory `path` ("" is the current directory) but
-// "." and ".." to `take`.  `listed` only when the whole listing was read and
-// the directory's look-ups compare names as bytes; `missing` as above;
+// "." and ".." to `take`, and gives the stamp of the directory read (taken
+// before its names).  `listed` only when the whole listing was read and the
+// directory's look-ups compare names as bytes; `missing` as above;
 // `cannot_list` for a directory that cannot be read (no read permission, a
 // read error), one on a file system whose look-ups fold case or that is not
 // known, a case-folding directory, a listing that `take` stopped, and on
 // systems without listings.  `check_case` tells whether the file system may
 // fold ASCII case without saying so (xfs made with ASCII case folding): a
 // name with the case of its letters swapped must then not be found.
-ListResult platform_list_directory(const char* path, NameSink take, void* context, bool& check_case);
+ListResult platform_list_directory(const char* path, NameSink take, void* context, DirectoryStamp& stamp,
+                                   bool& check_case);
 
 // ---- Environment ----------------------------------------------------------
 

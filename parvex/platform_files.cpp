@@ -26,14 +26,20 @@ bool platform_current_directory(std::uint64_t& device, std::uint64_t& inode) {
 // O_NONBLOCK makes opening a FIFO return at once; it changes nothing for the
 // reads of a regular file.  The type is tested on what was opened, so a file
 // replaced between the search and the open is judged as it is now.
-OpenResult platform_open_regular_file(const char* path, int& fd, std::uint64_t& size, int& error) {
+bool platform_open_file(const char* path, int& fd, int& error) {
   do {
     fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    error = errno;
-    return OpenResult::failed;
-  }
+  if (fd < 0) error = errno;
+  return fd >= 0;
+}
+
+OpenResult platform_open_regular_file(const char* path, int& fd, std::uint64_t& size, int& error) {
+  if (!platform_open_file(path, fd, error)) return OpenResult::failed;
+  return platform_keep_regular_file(fd, size, error);
+}
+
+OpenResult platform_keep_regular_file(int& fd, std::uint64_t& size, int& error) {
   struct stat info;
   if (::fstat(fd, &info) != 0) {
     error = errno;
@@ -48,6 +54,10 @@ OpenResult platform_open_regular_file(const char* path, int& fd, std::uint64_t& 
   }
   size = static_cast<std::uint64_t>(info.st_size);
   return OpenResult::opened;
+}
+
+bool platform_error_means_absent(int error) {
+  return error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG;
 }
 
 void platform_close_file(int fd) { ::close(fd); }

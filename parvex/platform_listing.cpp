@@ -84,33 +84,56 @@ bool read_names(int fd, NameSink take, void* context) {
 
 }  // namespace
 
-DirectoryState platform_directory_size(const char* path, std::uint64_t& size) {
+namespace {
+
+std::int64_t nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+DirectoryStamp stamp_of(const struct stat& info) {
+  DirectoryStamp stamp;
+  stamp.device = static_cast<std::uint64_t>(info.st_dev);
+  stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+  stamp.modified_ns = nanoseconds(info.st_mtim);
+  stamp.changed_ns = nanoseconds(info.st_ctim);
+  stamp.size = static_cast<std::uint64_t>(info.st_size);
+  return stamp;
+}
+
+}  // namespace
+
+DirectoryState platform_directory_stamp(const char* path, DirectoryStamp& stamp) {
   struct stat info;
   if (stat(directory_path(path), &info) != 0)
     return is_missing(errno) ? DirectoryState::missing : DirectoryState::unknown;
   if (!S_ISDIR(info.st_mode)) return DirectoryState::missing;
-  size = static_cast<std::uint64_t>(info.st_size);
+  stamp = stamp_of(info);
   return DirectoryState::present;
 }
 
-ListResult platform_list_directory(const char* path, NameSink take, void* context, bool& check_case) {
+ListResult platform_list_directory(const char* path, NameSink take, void* context, DirectoryStamp& stamp,
+                                   bool& check_case) {
   int fd;
   do {
     fd = open(directory_path(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return is_missing(errno) ? ListResult::missing : ListResult::cannot_list;
   struct statfs file_system;
+  struct stat info;
   const bool listed = fstatfs(fd, &file_system) == 0 && compares_bytes(file_system) && !folds_case(fd, file_system) &&
-                      read_names(fd, take, context);
+                      fstat(fd, &info) == 0 && read_names(fd, take, context);
   close(fd);
+  if (listed) stamp = stamp_of(info);
   check_case = listed && static_cast<unsigned long>(file_system.f_type) == XFS_SUPER_MAGIC;
   return listed ? ListResult::listed : ListResult::cannot_list;
 }
 
 #else
 
-DirectoryState platform_directory_size(const char*, std::uint64_t&) { return DirectoryState::unknown; }
+DirectoryState platform_directory_stamp(const char*, DirectoryStamp&) { return DirectoryState::unknown; }
 
-ListResult platform_list_directory(const char*, NameSink, void*, bool&) { return ListResult::cannot_list; }
+ListResult platform_list_directory(const char*, NameSink, void*, DirectoryStamp&, bool&) {
+  return ListResult::cannot_list;
+}
 
 #endif

@@ -10,8 +10,15 @@
 
 namespace {
 
-// Every load starts with no messages and no failure.
+void close_found_file(HeldShader& shader) {
+  if (shader.found_fd < 0) return;
+  platform_close_file(shader.found_fd);
+  shader.found_fd = -1;
+}
+
+// Every load starts with no messages, no failure and nothing found.
 void start_load(slc_reader& reader) {
+  close_found_file(reader.shader);
   reader.messages.clear();
   reader.reason = SLC_REASON_NONE;
   reader.error_number = 0;
@@ -27,10 +34,12 @@ int find_shader(slc_reader& reader, const char* name) {
   const char* user_path = slc_reader_get_path(&reader);
 
   std::string found;
-  int where = find_shader_in_path(module_name.c_str(), text_name.c_str(), user_path, found, &reader.listings);
+  int* const text_fd = &reader.shader.found_fd;
+  int where = find_shader_in_path(module_name.c_str(), text_name.c_str(), user_path, found, &reader.listings, text_fd);
   // The bare candidates were just tested; only the environment's directories remain.
   if (where == SLC_FOUND_NONE)
-    where = find_shader_along(module_name.c_str(), text_name.c_str(), environment_path, found, &reader.listings);
+    where =
+        find_shader_along(module_name.c_str(), text_name.c_str(), environment_path, found, &reader.listings, text_fd);
   if (where != SLC_FOUND_NONE) reader.shader.found_path = reader.shader.texts.copy(found);
   reader.found_kind = where;
   return where;
@@ -173,6 +182,7 @@ void slc_reader_release(slc_reader* reader) {
   shader.found_path = nullptr;
   shader.texts.clear();
   reader->found_kind = SLC_FOUND_NONE;
+  close_found_file(shader);
   if (shader.text_fd >= 0) {
     platform_close_file(shader.text_fd);
     shader.text_fd = -1;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "parvex/parvex_internal.h"
 #include "parvex/token_scan.h"
@@ -690,7 +691,12 @@ Tokenizer& tokenizer_of(slc_reader& reader) {
 int slc_load_text(slc_reader& reader, const char* path) {
   int error = 0;
   std::uint64_t size = 0;
-  switch (platform_open_regular_file(path, reader.shader.text_fd, size, error)) {
+  // The search may have opened the file already, in confirming it.
+  int& fd = reader.shader.text_fd;
+  fd = std::exchange(reader.shader.found_fd, -1);
+  const OpenResult opened =
+      fd >= 0 ? platform_keep_regular_file(fd, size, error) : platform_open_regular_file(path, fd, size, error);
+  switch (opened) {
     case OpenResult::failed:
       reader.messages.report("parvex error: cannot open %s: %s\n", path, platform_error_text(error).c_str());
       return reader.fail(SLC_REASON_OPEN_FAILED, error);
