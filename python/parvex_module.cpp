@@ -127,7 +127,7 @@ py::object shader_member(Shader& shader, ShaderField field) {
 
 // The report of one load, as `parvex --json` writes it, with Python values.
 py::dict shader_dict(Shader& shader) {
-  auto fields = py::reinterpret_steal<py::dict>(new_reference(PyDict_New()).release());
+  auto fields = new_reference<py::dict>(PyDict_New());
   for (const ShaderMember& member : shader_members) fields[member.key] = shader_member(shader, member.field);
   return fields;
 }
