@@ -138,5 +138,16 @@ def median(values):
     return statistics.median(values)
 
 
+def median_ms(samples, field):
+    """The median of `field` ("wall" or "cpu") over `samples`, in milliseconds."""
+    return 1e3 * median([getattr(s, field) for s in samples])
+
+
+def median_ratio(samples, bases, field):
+    """The median over the rounds of each sample's `field` against that of
+    the base run of the same round."""
+    return median([getattr(s, field) / getattr(b, field) for s, b in zip(samples, bases)])
+
+
 def mib(kib):
     return kib / 1024.0

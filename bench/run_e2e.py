@@ -22,6 +22,7 @@ import os
 import sys
 
 import benchlib
+from benchlib import median_ms, median_ratio
 
 SERIAL_GOAL = 1.2        # serial zavedo / floor, wall and CPU
 THREADED_WALL_GOAL = 0.35  # 8 threads / single-threaded floor, wall
@@ -72,51 +73,47 @@ def main():
         if baseline:
             baseline_runs.append(benchlib.run(baseline, cwd, env))
 
-    def ratio(samples, bases, field):
-        return benchlib.median([getattr(s, field) / getattr(b, field) for s, b in zip(samples, bases)])
-
-    ms = lambda samples, field: 1e3 * benchlib.median([getattr(s, field) for s in samples])
     print("end to end: %d shaders over %d directories, %d rounds" % (options.shaders, options.dirs, options.pairs))
     print("  floor (one thread): wall %.1f ms, CPU %.1f ms, peak RSS %.1f MiB" % (
-        ms(floors, "wall"), ms(floors, "cpu"), benchlib.mib(max(f.peak_kib for f in floors))))
+        median_ms(floors, "wall"), median_ms(floors, "cpu"), benchlib.mib(max(f.peak_kib for f in floors))))
     print("  listing floor: wall %.1f ms, CPU %.1f ms; listing floor / floor: wall %.2fx, CPU %.2fx" % (
-        ms(listing_floors, "wall"), ms(listing_floors, "cpu"), ratio(listing_floors, floors, "wall"),
-        ratio(listing_floors, floors, "cpu")))
+        median_ms(listing_floors, "wall"), median_ms(listing_floors, "cpu"),
+        median_ratio(listing_floors, floors, "wall"), median_ratio(listing_floors, floors, "cpu")))
     print("  %-8s %12s %12s %14s %14s %11s %11s %10s" % ("threads", "wall/floor", "CPU/floor", "wall/listing",
                                                          "CPU/serial", "wall", "CPU", "peak RSS"))
     serial = runs.get(1)
     for jobs in options.jobs:
         samples = runs[jobs]
         print("  %-8d %11.2fx %11.2fx %13.2fx %13s %8.1f ms %8.1f ms %6.1f MiB" % (
-            jobs, ratio(samples, floors, "wall"), ratio(samples, floors, "cpu"),
-            ratio(samples, listing_floors, "wall"),
-            "%.2fx" % ratio(samples, serial, "cpu") if serial else "-",
-            ms(samples, "wall"), ms(samples, "cpu"), benchlib.mib(max(s.peak_kib for s in samples))))
+            jobs, median_ratio(samples, floors, "wall"), median_ratio(samples, floors, "cpu"),
+            median_ratio(samples, listing_floors, "wall"),
+            "%.2fx" % median_ratio(samples, serial, "cpu") if serial else "-",
+            median_ms(samples, "wall"), median_ms(samples, "cpu"), benchlib.mib(max(s.peak_kib for s in samples))))
     if baseline:
         print("  baseline / floor  wall %.2fx, CPU %.2fx; baseline peak RSS %.1f MiB" % (
-            ratio(baseline_runs, floors, "wall"), ratio(baseline_runs, floors, "cpu"),
+            median_ratio(baseline_runs, floors, "wall"), median_ratio(baseline_runs, floors, "cpu"),
             benchlib.mib(max(b.peak_kib for b in baseline_runs))))
         if serial:
             print("  baseline / serial zavedo  wall %.2fx, CPU %.2fx" % (
-                ratio(baseline_runs, serial, "wall"), ratio(baseline_runs, serial, "cpu")))
+                median_ratio(baseline_runs, serial, "wall"), median_ratio(baseline_runs, serial, "cpu")))
     if serial:
-        worst = max(ratio(serial, floors, "wall"), ratio(serial, floors, "cpu"))
+        worst = max(median_ratio(serial, floors, "wall"), median_ratio(serial, floors, "cpu"))
         print("  goal: serial at most %.2fx the floor, wall and CPU: %s" % (
             SERIAL_GOAL, "met" if worst <= SERIAL_GOAL else "NOT met"))
     if 8 in runs:
-        wall = ratio(runs[8], floors, "wall")
+        wall = median_ratio(runs[8], floors, "wall")
         print("  goal: 8 threads at most %.2fx the floor's wall: %s (%.2fx)" % (
             THREADED_WALL_GOAL, "met" if wall <= THREADED_WALL_GOAL else "NOT met", wall))
         if serial:
-            cpu = ratio(runs[8], serial, "cpu")
+            cpu = median_ratio(runs[8], serial, "cpu")
             print("  goal: 8 threads at most %.2fx the serial CPU: %s (%.2fx)" % (
                 THREADED_CPU_GOAL, "met" if cpu <= THREADED_CPU_GOAL else "NOT met", cpu))
     if plot:
         plot.thread_scaling(
             options.plot, "Thread scaling: %d shaders over %d directories, medians of %d rounds" % (
                 options.shaders, options.dirs, options.pairs),
-            benchlib.machine_note(), options.jobs, [ms(runs[jobs], "wall") for jobs in options.jobs],
-            ms(floors, "wall"))
+            benchlib.machine_note(), options.jobs, [median_ms(runs[jobs], "wall") for jobs in options.jobs],
+            median_ms(floors, "wall"))
     return 0
 
 

@@ -21,6 +21,7 @@ import os
 import sys
 
 import benchlib
+from benchlib import median_ms, median_ratio
 
 GOAL = 6.0
 FLOOR_GOAL = 0.35  # serial zavedo / floor, wall
@@ -66,29 +67,28 @@ def main():
         for runs, floor in zip(floor_runs, floors):
             runs.append(benchlib.run(floor, cwd, serial_env))
 
-    speedup = benchlib.median([s.wall / t.wall for s, t in zip(serial, threaded)])
+    speedup = median_ratio(serial, threaded, "wall")
     print("slow storage: %d shaders over %d directories, %d us per lookup, open and read, %d rounds" % (
         options.shaders, options.dirs, options.delay_us, options.rounds))
     print("  serial     wall %8.1f ms, CPU %6.1f ms" % (
-        1e3 * benchlib.median([s.wall for s in serial]), 1e3 * benchlib.median([s.cpu for s in serial])))
+        median_ms(serial, "wall"), median_ms(serial, "cpu")))
     print("  %d threads  wall %8.1f ms, CPU %6.1f ms" % (
-        options.jobs, 1e3 * benchlib.median([t.wall for t in threaded]),
-        1e3 * benchlib.median([t.cpu for t in threaded])))
+        options.jobs, median_ms(threaded, "wall"), median_ms(threaded, "cpu")))
     print("  speed-up   %.2fx; goal at least %.1fx with 8 threads: %s" % (
         speedup, GOAL, "met" if speedup >= GOAL else "NOT met"))
     for label, runs in zip(("floor", "listing floor"), floor_runs):
-        against = benchlib.median([s.wall / f.wall for s, f in zip(serial, runs)])
+        against = median_ratio(serial, runs, "wall")
         print("  %-14s wall %8.1f ms; serial zavedo / it %.2fx%s" % (
-            label, 1e3 * benchlib.median([f.wall for f in runs]), against,
+            label, median_ms(runs, "wall"), against,
             "; goal at most %.2fx: %s" % (FLOOR_GOAL, "met" if against <= FLOOR_GOAL else "NOT met")
             if label == "floor" else ""))
     if plot:
-        ms = lambda samples, field: [1e3 * benchlib.median([getattr(s, field) for s in samples])]
         plot.serial_against_threads(
             options.plot, "Slow storage: %d shaders, %d µs a call, medians of %d rounds" % (
                 options.shaders, options.delay_us, options.rounds),
             benchlib.machine_note(), ["serial", "%d threads" % options.jobs],
-            ms(serial, "wall") + ms(threaded, "wall"), ms(serial, "cpu") + ms(threaded, "cpu"))
+            [median_ms(serial, "wall"), median_ms(threaded, "wall")],
+            [median_ms(serial, "cpu"), median_ms(threaded, "cpu")])
     return 0
 
 

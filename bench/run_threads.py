@@ -22,6 +22,7 @@ import os
 import sys
 
 import benchlib
+from benchlib import median_ms, median_ratio
 
 MODULES_WALL_GOAL = 1.1
 MODULES_CPU_GOAL = 1.3
@@ -52,9 +53,6 @@ def measure_corpus(name, options, programs):
             for jobs in options.jobs:
                 runs[(program, jobs)].append(benchlib.run([programs[program]] + corpus.arguments, cwd, env_of[jobs]))
 
-    ms = lambda samples, field: 1e3 * benchlib.median([getattr(s, field) for s in samples])
-    ratio = lambda samples, bases, field: benchlib.median(
-        [getattr(s, field) / getattr(b, field) for s, b in zip(samples, bases)])
     print("%s: %d shaders, %d rounds" % (name, len(corpus.arguments), options.pairs))
     print("  %-9s %-8s %10s %10s %12s %11s %10s" % ("program", "threads", "wall", "CPU", "wall/serial",
                                                   "CPU/serial", "peak RSS"))
@@ -63,23 +61,24 @@ def measure_corpus(name, options, programs):
         for jobs in options.jobs:
             samples = runs[(program, jobs)]
             print("  %-9s %-8s %7.1f ms %7.1f ms %11.2fx %10.2fx %6.1f MiB" % (
-                program, label(jobs), ms(samples, "wall"), ms(samples, "cpu"), ratio(samples, serial, "wall"),
-                ratio(samples, serial, "cpu"), benchlib.mib(max(s.peak_kib for s in samples))))
+                program, label(jobs), median_ms(samples, "wall"), median_ms(samples, "cpu"),
+                median_ratio(samples, serial, "wall"), median_ratio(samples, serial, "cpu"),
+                benchlib.mib(max(s.peak_kib for s in samples))))
     serial, default = runs[("zavedo", 1)], runs[("zavedo", 0)]
     extra = benchlib.mib(max(s.peak_kib for s in default) - max(s.peak_kib for s in serial))
     print("  goal: default peak memory within serial + %.0f MiB: %s (+%.1f MiB)" % (
         MEMORY_GOAL_MIB, "met" if extra <= MEMORY_GOAL_MIB else "NOT met", extra))
     if name == "modules":
-        wall, cpu = ratio(default, serial, "wall"), ratio(default, serial, "cpu")
+        wall, cpu = median_ratio(default, serial, "wall"), median_ratio(default, serial, "cpu")
         print("  goal: default at most %.1fx serial wall and %.1fx CPU: %s" % (
             MODULES_WALL_GOAL, MODULES_CPU_GOAL, "met" if wall <= MODULES_WALL_GOAL and cpu <= MODULES_CPU_GOAL
             else "NOT met"))
     if name == "mixed" and 8 in options.jobs:
-        speed = 1.0 / ratio(runs[("zavedo", 8)], serial, "wall")
+        speed = 1.0 / median_ratio(runs[("zavedo", 8)], serial, "wall")
         print("  goal: 8 threads at least %.1fx faster than serial: %s (%.2fx)" % (
             MIXED_SPEED_GOAL, "met" if speed >= MIXED_SPEED_GOAL else "NOT met", speed))
     if name == "matrices":
-        speed = 1.0 / ratio(default, serial, "wall")
+        speed = 1.0 / median_ratio(default, serial, "wall")
         print("  goal: default faster than serial: %s (%.2fx)" % ("met" if speed > 1.0 else "NOT met", speed))
 
 

@@ -189,10 +189,6 @@ void append_json_member(std::string& out, const slc_reader* reader, const LoadOu
   }
 }
 
-}  // namespace
-
-namespace {
-
 std::string text_report_body(const slc_reader* reader, const LoadOutcome& outcome,
                              const std::vector<const SHADER_ARG*>& shown) {
   std::string out = outcome.request + ":\n";

@@ -185,7 +185,7 @@ py::object make_parameter(const ParameterCopy& parameter) {
 }
 
 py::dict parameter_dict(py::handle parameter) {
-  auto fields = py::reinterpret_steal<py::dict>(new_reference(PyDict_New()).release());
+  auto fields = new_reference<py::dict>(PyDict_New());
   for (const ArgumentMember& member : argument_members) {
     fields[member.key] = field(parameter, member_of(member.field));
   }

@@ -127,7 +127,7 @@ py::object shader_member(Shader& shader, ShaderField field) {
 
 // The report of one load, as `parvex --json` writes it, with Python values.
 py::dict shader_dict(Shader& shader) {
-  auto fields = py::reinterpret_steal<py::dict>(new_reference(PyDict_New()).release());
+  auto fields = new_reference<py::dict>(PyDict_New());
   for (const ShaderMember& member : shader_members) fields[member.key] = shader_member(shader, member.field);
   return fields;
 }
@@ -146,11 +146,11 @@ std::string shader_repr(const Shader& shader) {
 
 // What went wrong, in words: the reader's text of the reason, then the file
 // found and the system's reason, where there are such.
-std::string failure_cause(const LoadFailure& failure, const std::string& path) {
+std::string failure_cause(const LoadFailure& failure) {
   const char* text = slc_reason_text(failure.reason);
   std::string cause = text != nullptr ? text : "the reader refused it";
   if (!failure.found_path) return cause;
-  cause += " (" + path;
+  cause += " (" + std::string(file_system_text(*failure.found_path));
   if (failure.error_number != 0) cause += std::string(": ") + std::strerror(failure.error_number);
   return cause + ")";
 }
@@ -160,8 +160,7 @@ std::string failure_cause(const LoadFailure& failure, const std::string& path) {
 std::string failure_text(const LoadFailure& failure, py::handle name, const py::str& messages) {
   std::string out = "cannot load shader";
   if (!name.is_none()) out += " " + std::string(py::repr(name));
-  const std::string path = failure.found_path ? std::string(file_system_text(*failure.found_path)) : "";
-  out += ": " + failure_cause(failure, path);
+  out += ": " + failure_cause(failure);
   const char* reason = slc_reason_name(failure.reason);
   if (reason != nullptr) out += std::string(" [") + reason + "]";
   std::string text = messages;

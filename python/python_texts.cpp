@@ -102,11 +102,6 @@ py::str detail_word(int detail) {
   return words(detail);
 }
 
-py::object new_reference(PyObject* made) {
-  if (made == nullptr) throw py::error_already_set();
-  return py::reinterpret_steal<py::object>(made);
-}
-
 std::string type_name_of(py::handle value) { return Py_TYPE(value.ptr())->tp_name; }
 
 std::string short_repr(py::handle text) {

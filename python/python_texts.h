@@ -37,11 +37,15 @@ py::str type_word(int type);
 py::str storage_word(int storage);
 py::str detail_word(int detail);
 
-// `made`, a new reference from a Python function, as an object; when the
-// function failed, its Python error (a MemoryError, as a rule) is raised.
-// pybind11's own constructors (py::list(n), py::dict(), py::int_...) turn a
-// failed allocation into a RuntimeError instead.
-py::object new_reference(PyObject* made);
+// `made`, a new reference from a Python function, as an object of type T;
+// when the function failed, its Python error (a MemoryError, as a rule) is
+// raised.  pybind11's own constructors (py::list(n), py::dict(), py::int_...)
+// turn a failed allocation into a RuntimeError instead.
+template <typename T = py::object>
+T new_reference(PyObject* made) {
+  if (made == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<T>(made);
+}
 
 // The name of the type of `value`, for messages.
 std::string type_name_of(py::handle value);

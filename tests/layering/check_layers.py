@@ -35,22 +35,25 @@ def file_name(obj):
     return os.path.basename(obj).split(".", 1)[0]
 
 
-def symbols(obj, *options):
-    out = subprocess.run(["nm", *options, obj], capture_output=True, text=True, check=True).stdout
+def symbols(obj):
+    """The symbols of `obj`, one nm line each, split: [address, type, name]
+    for a defined one, [type, name] for one it needs."""
+    out = subprocess.run(["nm", obj], capture_output=True, text=True, check=True).stdout
     return [line.split() for line in out.splitlines() if line.strip()]
 
 
 def calls_between_files(objects):
     """{(caller, callee)} of the object files' names."""
+    symbols_of = {obj: symbols(obj) for obj in objects}
     owner = {}
-    for obj in objects:
-        for fields in symbols(obj, "--defined-only", "--extern-only"):
-            if len(fields) >= 3 and fields[-2] in OWNED_TYPES:
-                owner[fields[-1]] = file_name(obj)
+    for obj, table in symbols_of.items():
+        for fields in table:
+            if len(fields) == 3 and fields[1] in OWNED_TYPES:
+                owner[fields[2]] = file_name(obj)
     calls = set()
-    for obj in objects:
-        for fields in symbols(obj, "--undefined-only"):
-            callee = owner.get(fields[-1])
+    for obj, table in symbols_of.items():
+        for fields in table:
+            callee = owner.get(fields[1]) if len(fields) == 2 else None
             if callee is not None and callee != file_name(obj):
                 calls.add((file_name(obj), callee))
     return calls
