@@ -294,17 +294,11 @@ void ListingCache::revalidate(Directory& directory) {
   }
   if (present == DirectoryState::present && directory.revalidatable && same_state(now, directory.stamp)) return;
   forget_names(directory);
-  switch (present) {
-    case DirectoryState::missing:
-      directory.state = State::missing;
-      return;
-    case DirectoryState::unknown:
-      directory.state = State::unlistable;
-      return;
-    case DirectoryState::present:
-      if (!share(directory, now)) list(directory);
-      return;
+  if (present != DirectoryState::present) {
+    directory.state = unlisted_state(present == DirectoryState::missing);
+    return;
   }
+  if (!share(directory, now)) list(directory);
 }
 
 // While a directory is rented, with its stamp taken: another reader's
@@ -336,21 +330,16 @@ bool ListingCache::reading_pays(Directory& directory) {
   if (directory.misses < base_misses) return false;
   if (directory.threshold == 0) {
     DirectoryStamp stamp;
-    switch (platform_directory_stamp(key_.c_str(), stamp)) {
-      case DirectoryState::missing:
-        directory.state = State::missing;
-        return false;
-      case DirectoryState::unknown:
-        directory.state = State::unlistable;
-        return false;
-      case DirectoryState::present:
-        directory.stamp = stamp;
-        directory.publications_seen = shared_listings().publications();
-        if (share(directory, stamp)) return false;
-        directory.threshold = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-            base_misses + stamp.size / size_per_miss, std::numeric_limits<std::uint32_t>::max()));
-        break;
+    const DirectoryState present = platform_directory_stamp(key_.c_str(), stamp);
+    if (present != DirectoryState::present) {
+      directory.state = unlisted_state(present == DirectoryState::missing);
+      return false;
     }
+    directory.stamp = stamp;
+    directory.publications_seen = shared_listings().publications();
+    if (share(directory, stamp)) return false;
+    directory.threshold = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(base_misses + stamp.size / size_per_miss, std::numeric_limits<std::uint32_t>::max()));
   }
   return directory.misses >= directory.threshold;
 }
@@ -369,15 +358,11 @@ void ListingCache::list(Directory& directory) {
   bool check_case = false;
   const std::int64_t listed_at = wall_clock_ns();
   ++listings_read_;
-  switch (platform_list_directory(key_.c_str(), &Gathering::take, &gathering, directory.stamp, check_case)) {
-    case ListResult::missing:
-      directory.state = State::missing;
-      return;
-    case ListResult::cannot_list:
-      directory.state = State::unlistable;
-      return;
-    case ListResult::listed:
-      break;
+  const ListResult result =
+      platform_list_directory(key_.c_str(), &Gathering::take, &gathering, directory.stamp, check_case);
+  if (result != ListResult::listed) {
+    directory.state = unlisted_state(result == ListResult::missing);
+    return;
   }
   if (check_case && !gathering.probe.empty() && !gathering.probe_listed &&
       platform_path_exists((key_ + gathering.probe).c_str())) {

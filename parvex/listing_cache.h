@@ -104,6 +104,9 @@ class ListingCache {
     std::uint64_t publications_seen = 0;  // shared listings published when its stamp was last compared
   };
 
+  // A directory that cannot be listed: missing, or searched by existence tests.
+  static State unlisted_state(bool missing) { return missing ? State::missing : State::unlistable; }
+
   void drop();
   bool look_up(const std::string& path, int* fd);
   bool confirm(const std::string& path, int* fd);

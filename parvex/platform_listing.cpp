@@ -82,10 +82,6 @@ bool read_names(int fd, NameSink take, void* context) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 std::int64_t nanoseconds(const struct timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }

@@ -426,8 +426,7 @@ class BlockDeclaration {
     using slc_scan::is_in;
     const unsigned char* const first = slc_scan::skip_blanks(p_);
     if (!is_in(*first, slc_scan::LETTER | slc_scan::UNDERSCORE)) return;
-    const unsigned char* last = first + 1;
-    while (is_in(*last, slc_scan::LETTER | slc_scan::DIGIT | slc_scan::UNDERSCORE)) ++last;
+    const unsigned char* const last = slc_scan::word_end(first);
     if (end_ - last < 2) return;
     name_ = std::string_view(reinterpret_cast<const char*>(first), static_cast<std::size_t>(last - first));
     p_ = last;

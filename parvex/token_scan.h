@@ -63,6 +63,13 @@ inline const unsigned char* skip_blanks(const unsigned char* p) {
   }
 }
 
+// The end of the word whose first byte, a letter or underscore, is at `first`.
+inline const unsigned char* word_end(const unsigned char* first) {
+  const unsigned char* last = first + 1;
+  while (is_in(*last, LETTER | DIGIT | UNDERSCORE)) ++last;
+  return last;
+}
+
 // One token, found in place; scan() sets every field.
 struct Token {
   int kind;                    // SLC_TOKEN_NONE: only blanks up to the end
@@ -90,9 +97,7 @@ PARVEX_ALWAYS_INLINE Token scan(const unsigned char* p, const unsigned char* end
   const unsigned char* last;
   if (is_in(*p, LETTER | UNDERSCORE)) {
     token.kind = SLC_TOKEN_WORD;
-    last = p + 1;
-    while (is_in(*last, LETTER | DIGIT | UNDERSCORE)) ++last;
-    token.next = last;
+    last = token.next = word_end(p);
   } else if (is_in(*p, NUMBER_START)) {
     token.kind = SLC_TOKEN_NUMBER;
     SentinelCursor in{p};

@@ -123,6 +123,20 @@ std::string tricky_search(const fs::path& root) {
 
 class ListingCacheTest : public ReaderTest {};
 
+// Runs `check` in a child process, which can drop privileges or limits
+// without changing the test's own; the child passes when `check` gives "".
+void expect_passes_in_child(const std::function<std::string()>& check) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const std::string failure = check();
+    if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
+    _exit(failure.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 TEST_F(ListingCacheTest, FindsWhatExistenceTestsFind) {
   make_tricky_tree();
   EXPECT_EQ(disagreement(tricky_search(dir.path()), tricky_names(dir.path()), 40), "");
@@ -141,16 +155,10 @@ TEST_F(ListingCacheTest, UnreadableDirectoryIsSearchedByExistenceTests) {
   const passwd* nobody = getpwnam("nobody");
   if (nobody == nullptr) GTEST_SKIP() << "no user nobody to run as";
   fs::permissions(dir.path(), fs::perms::all);
-  const pid_t child = fork();
-  if (child == 0) {
+  expect_passes_in_child([&] {
     const bool dropped = setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0;
-    const std::string failure = dropped ? disagreement(search, names, 40) : "privileges not dropped";
-    if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
-    _exit(failure.empty() ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return dropped ? disagreement(search, names, 40) : "privileges not dropped";
+  });
 }
 
 // A file made after its directory was read is missed until a library is
@@ -432,21 +440,15 @@ TEST_F(ListingCacheTest, SearchWithoutDescriptorsLeftFindsAndFailsAsWithoutTheCa
   Reader plain = reader_with(SLC_LISTINGS_OFF, "lib");
   Reader cached = reader_with(SLC_LISTINGS_EAGER, "lib");
   EXPECT_EQ(outcome(cached.get(), "missing"), "0 -");  // the listing is read while descriptors are left
-  const pid_t child = fork();
-  if (child == 0) {
+  expect_passes_in_child([&]() -> std::string {
     const rlimit none = {0, 0};
-    std::string failure;
-    if (setrlimit(RLIMIT_NOFILE, &none) != 0) failure = "no limit set";
-    const std::string expected = failure.empty() ? load_outcome(plain.get(), "good") : "";
-    const std::string got = failure.empty() ? load_outcome(cached.get(), "good") : "";
-    if (failure.empty() && got != expected) failure = got + " against " + expected;
-    if (failure.empty() && expected.find(" 24 ") == std::string::npos) failure = "no EMFILE: " + expected;
-    if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
-    _exit(failure.empty() ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (setrlimit(RLIMIT_NOFILE, &none) != 0) return "no limit set";
+    const std::string expected = load_outcome(plain.get(), "good");
+    const std::string got = load_outcome(cached.get(), "good");
+    if (got != expected) return got + " against " + expected;
+    if (expected.find(" 24 ") == std::string::npos) return "no EMFILE: " + expected;
+    return "";
+  });
 }
 
 TEST_F(ListingCacheTest, MissingDirectoryStaysMissingUntilDropped) {

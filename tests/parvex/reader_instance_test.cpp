@@ -278,8 +278,6 @@ TEST_F(ReaderInstance, ThreadsWithTheirOwnReadersGiveTheSequentialAnswers) {
   for (int t = 0; t < thread_count; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
-}  // namespace
-
 // What a look-up depends on, told by the reader: each change to the current
 // directory or to either search variable moves the count on once, and a
 // call with nothing changed keeps it.
@@ -318,3 +316,5 @@ TEST_F(ReaderInstance, SearchGenerationMovesOnWithWhatLookUpsRead) {
   // Each reader counts from its own first call.
   EXPECT_EQ(slc_reader_search_generation(other.get()), 0u);
 }
+
+}  // namespace

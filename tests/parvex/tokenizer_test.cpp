@@ -168,10 +168,6 @@ TEST_F(TokenizerTest, CharacterAccessSeesTheBracketAfterAName) {
   EXPECT_EQ(input.peek_char(), '4');
 }
 
-}  // namespace
-
-namespace {
-
 // A carriage return as the last byte of a block: the byte after it, in the
 // next block, decides whether it stands for a line feed; a token that
 // reaches the block's end goes on in the next one, and tokens of megabytes
