@@ -212,7 +212,7 @@ class DialogWork final : public ShaderWork {
     // Opening by an absolute path does not depend on the current directory:
     // only a relative one is opened, and so read, under the hold.
     if (is_absolute(slc_reader_found_path(reader.reader()))) context.hold.release();
-    context.looked_up(false);
+    context.found_a_non_module();
     const bool loaded = load_found_for_script(reader, slot.result);
     context.hold.release();
     if (!loaded && lane != 0 && failed_for_a_resource(reader.reader())) {

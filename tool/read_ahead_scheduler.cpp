@@ -19,8 +19,8 @@
 
 bool ReadContext::reserve(std::size_t bytes) { return scheduler_.reserve(index_, bytes, writer_); }
 
-void ReadContext::looked_up(bool module) {
-  if (writer_ && !module && !scheduler_.workers_started_) scheduler_.start_workers();
+void ReadContext::found_a_non_module() {
+  if (writer_ && !scheduler_.workers_started_) scheduler_.start_workers();
 }
 
 ReadAheadScheduler::ReadAheadScheduler(ShaderWork& work, std::size_t count, std::size_t threads,
