@@ -265,8 +265,7 @@ bool write_dialog_scripts_ahead(ScriptReader& reader, char* const* arguments, st
   std::unique_ptr<DialogWork> work;
   std::unique_ptr<ReadAheadScheduler> scheduler;
   try {
-    work = std::make_unique<DialogWork>(arguments, outputs, reader, threads,
-                                        ReadAheadScheduler::places_per_thread * threads);
+    work = std::make_unique<DialogWork>(arguments, outputs, reader, threads, ReadAheadScheduler::place_count(threads));
     scheduler = std::make_unique<ReadAheadScheduler>(*work, count, threads);
   } catch (const std::bad_alloc&) {
     // Without memory for the window, the shaders are read one after the

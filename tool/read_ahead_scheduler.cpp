@@ -28,7 +28,7 @@ ReadAheadScheduler::ReadAheadScheduler(ShaderWork& work, std::size_t count, std:
     : work_(work),
       count_(count),
       byte_budget_(byte_budget),
-      places_(places_per_thread * (threads > 0 ? threads : 1)),
+      places_(place_count(threads, places_per_thread)),
       lookup_epoch_(work.search_generation()),
       threads_wanted_(threads) {
   workers_.reserve(threads);

@@ -132,6 +132,13 @@ class ReadAheadScheduler {
   ReadAheadScheduler(const ReadAheadScheduler&) = delete;
   ReadAheadScheduler& operator=(const ReadAheadScheduler&) = delete;
 
+  // The places of the window for `threads` reading threads, and so those
+  // the work is to hold.
+  static std::size_t place_count(std::size_t threads,
+                                 std::size_t places_per_thread = ReadAheadScheduler::places_per_thread) {
+    return places_per_thread * (threads > 0 ? threads : 1);
+  }
+
   // Reading threads started, the writer's included.
   std::size_t threads() const { return workers_.size() + 1; }
 
