@@ -18,7 +18,7 @@ const char* type_word(int type) {
 // for a type without a Houdini counterpart) and the opening of the default
 // line; after the values the end of the default line and of the block.
 //
-// Each piece is also held in a fixed array, so that a parm block put
+// Each piece is held in a fixed array, so that a parm block put
 // together in a buffer copies it as a whole array, a few vector moves in
 // place of a library call; the bytes past the piece are written over.
 class ParmPieces {
@@ -33,16 +33,14 @@ class ParmPieces {
 
   ParmPieces() {
     for (int type = 0; type < type_count; ++type) {
-      middles_[type] = middle_of(type);
-      ends_[type] = end_of(type);
-      fixed_middles_[type] = fixed(middles_[type]);
-      fixed_ends_[type] = fixed(ends_[type]);
+      fixed_middles_[type] = fixed(middle_of(type));
+      fixed_ends_[type] = fixed(end_of(type));
       value_counts_[type] = slc_type_value_count(type);
     }
   }
 
-  std::string_view middle(int type) const { return middles_[index(type)]; }
-  std::string_view end(int type) const { return ends_[index(type)]; }
+  std::string_view middle(int type) const { return text_of(fixed_middle(type)); }
+  std::string_view end(int type) const { return text_of(fixed_end(type)); }
   const Fixed& fixed_middle(int type) const { return fixed_middles_[index(type)]; }
   const Fixed& fixed_end(int type) const { return fixed_ends_[index(type)]; }
   // slc_type_value_count(), looked up in place.
@@ -92,8 +90,8 @@ class ParmPieces {
     return held;
   }
 
-  std::string middles_[type_count];
-  std::string ends_[type_count];
+  static std::string_view text_of(const Fixed& piece) { return {piece.text, piece.length}; }
+
   Fixed fixed_middles_[type_count];
   Fixed fixed_ends_[type_count];
   int value_counts_[type_count];

@@ -9,6 +9,9 @@ int listing_mode_of(const char* setting) {
   return SLC_LISTINGS_ON;
 }
 
+// Read once: readers are made on reading threads and for each shader module
+// found ahead, and every one of them takes the setting the run started with.
 void apply_listing_setting(slc_reader* reader) {
-  slc_reader_set_listing_cache(reader, listing_mode_of(std::getenv("ZAVEDO_LISTINGS")));
+  static const int mode = listing_mode_of(std::getenv("ZAVEDO_LISTINGS"));
+  slc_reader_set_listing_cache(reader, mode);
 }

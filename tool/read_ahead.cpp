@@ -212,7 +212,7 @@ class DialogWork final : public ShaderWork {
     // Opening by an absolute path does not depend on the current directory:
     // only a relative one is opened, and so read, under the hold.
     if (is_absolute(slc_reader_found_path(reader.reader()))) context.hold.release();
-    context.looked_up(false);
+    context.found_a_non_module();
     const bool loaded = load_found_for_script(reader, slot.result);
     context.hold.release();
     if (!loaded && lane != 0 && failed_for_a_resource(reader.reader())) {
@@ -265,8 +265,7 @@ bool write_dialog_scripts_ahead(ScriptReader& reader, char* const* arguments, st
   std::unique_ptr<DialogWork> work;
   std::unique_ptr<ReadAheadScheduler> scheduler;
   try {
-    work = std::make_unique<DialogWork>(arguments, outputs, reader, threads,
-                                        ReadAheadScheduler::places_per_thread * threads);
+    work = std::make_unique<DialogWork>(arguments, outputs, reader, threads, ReadAheadScheduler::place_count(threads));
     scheduler = std::make_unique<ReadAheadScheduler>(*work, count, threads);
   } catch (const std::bad_alloc&) {
     // Without memory for the window, the shaders are read one after the

@@ -19,8 +19,8 @@
 
 bool ReadContext::reserve(std::size_t bytes) { return scheduler_.reserve(index_, bytes, writer_); }
 
-void ReadContext::looked_up(bool module) {
-  if (writer_ && !module && !scheduler_.workers_started_) scheduler_.start_workers();
+void ReadContext::found_a_non_module() {
+  if (writer_ && !scheduler_.workers_started_) scheduler_.start_workers();
 }
 
 ReadAheadScheduler::ReadAheadScheduler(ShaderWork& work, std::size_t count, std::size_t threads,
@@ -28,7 +28,7 @@ ReadAheadScheduler::ReadAheadScheduler(ShaderWork& work, std::size_t count, std:
     : work_(work),
       count_(count),
       byte_budget_(byte_budget),
-      places_(places_per_thread * (threads > 0 ? threads : 1)),
+      places_(place_count(threads, places_per_thread)),
       lookup_epoch_(work.search_generation()),
       threads_wanted_(threads) {
   workers_.reserve(threads);

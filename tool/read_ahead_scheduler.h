@@ -43,10 +43,10 @@ class ReadContext {
   // only its own writing would make room, so the place is to be handed
   // back, and read again at its turn.
   bool reserve(std::size_t bytes);
-  // Tells what the look-up found.  The workers start once the writer's
-  // thread found a shader that is not a module: a run of modules only, each
+  // Tells that the look-up found a shader that is not a module.  The workers
+  // start once the writer's thread found one: a run of modules only, each
   // loaded at its turn on the writer's thread, starts none.
-  void looked_up(bool module);
+  void found_a_non_module();
 
  private:
   ReadAheadScheduler& scheduler_;
@@ -69,9 +69,9 @@ class ShaderWork {
   // On lane `lane`'s thread: looks shader `index` up and, unless it is a
   // shader module, loads it into place `place`, reserving what its script
   // will take before rendering it (handing the place back when the
-  // reservation is refused).  Tells the context what the look-up
-  // found before loading a shader that is not a module.  Throws std::bad_alloc when it runs out
-  // of memory, with its lane left as it was before.
+  // reservation is refused).  Tells the context when the look-up found a
+  // shader that is not a module, before loading it.  Throws std::bad_alloc
+  // when it runs out of memory, with its lane left as it was before.
   virtual ReadTaken read(std::size_t lane, std::size_t index, std::size_t place, ReadContext& context) = 0;
   // On the writer's thread, at its turn: writes what stands for a shader
   // that could not be read for want of memory, even on the writer's thread,
@@ -131,6 +131,13 @@ class ReadAheadScheduler {
   ~ReadAheadScheduler();
   ReadAheadScheduler(const ReadAheadScheduler&) = delete;
   ReadAheadScheduler& operator=(const ReadAheadScheduler&) = delete;
+
+  // The places of the window for `threads` reading threads, and so those
+  // the work is to hold.
+  static std::size_t place_count(std::size_t threads,
+                                 std::size_t places_per_thread = ReadAheadScheduler::places_per_thread) {
+    return places_per_thread * (threads > 0 ? threads : 1);
+  }
 
   // Reading threads started, the writer's included.
   std::size_t threads() const { return workers_.size() + 1; }

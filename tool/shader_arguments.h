@@ -4,7 +4,6 @@
 #define ZAVEDO_SHADER_ARGUMENTS_H
 
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "parvex/parvex.h"
@@ -19,12 +18,8 @@ inline bool has_slc_suffix(const char* argument) {
 }
 
 // The shader an argument that has_slc_suffix() accepts names: the argument
-// without its ".slc", a directory part included.
-inline std::string shader_name_of(const char* argument) {
-  return {argument, std::strlen(argument) - slc_extension_length};
-}
-
-// The same name, in the argument itself: no memory is needed for it.
+// without its ".slc", a directory part included, in the argument itself, so
+// that no memory is needed for it.
 inline std::string_view shader_name_in(const char* argument) {
   return {argument, std::strlen(argument) - slc_extension_length};
 }

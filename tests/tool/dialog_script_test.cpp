@@ -168,10 +168,6 @@ TEST_F(DialogScript, EachKindGoesToItsOutputAndOthersToNone) {
   EXPECT_EQ(outputs.text(3), header("surface") + "}\n");
 }
 
-}  // namespace
-
-namespace {
-
 // Names and string defaults of every length give the same parm block:
 // short ones are put together in one buffer, long ones piece by piece.
 TEST_F(DialogScript, ParmBlocksOfLongTextsAreTheSame) {

@@ -57,7 +57,7 @@ class FakeWork final : public ShaderWork {
     }
     context.hold.release();
     const bool module = shader.kind == Kind::module || shader.kind == Kind::changing_module;
-    context.looked_up(module);
+    if (!module) context.found_a_non_module();
     if (shader.slow) wait_until_read(std::min(window_start(lane, index) + slots_.size(), shaders_.size()) - 1);
     {
       std::lock_guard lock(mutex_);
