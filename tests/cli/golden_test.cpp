@@ -13,12 +13,23 @@ class Golden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, OutputMatches) {
   const GoldenCase golden(std::filesystem::path(ZAVEDO_CLI_CASES) / GetParam(), ZAVEDO_TEST_MODULE_DIR);
-  if (golden.unprivileged() && !can_run_unprivileged()) GTEST_SKIP() << "cannot run as an unprivileged user";
+  // The build tree may lie in a directory that only its owner can enter:
+  // a case run as another user runs a copy of the program from one that
+  // everyone can.
+  ScratchDir bin;
+  std::string program = ZAVEDO_BINARY;
+  if (golden.unprivileged()) {
+    std::filesystem::permissions(bin.path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_exec);
+    program = (bin.path() / "zavedo").string();
+    std::filesystem::copy_file(ZAVEDO_BINARY, program);
+    if (!can_run_unprivileged(program)) GTEST_SKIP() << "cannot run zavedo as an unprivileged user";
+  }
   ScratchDir work;
   golden.prepare(work.path());
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(::testing::Message() << "run " << run);
-    golden.expect_streams(golden.run(ZAVEDO_BINARY, work.path()));
+    golden.expect_streams(golden.run(program, work.path()));
     const auto outputs = normalised_outputs(work.path());
     for (const char* name : dialog_script_files) {
       EXPECT_TRUE(same_bytes(name, golden.expected(name, normalised_banner), outputs.at(name)));

@@ -32,7 +32,7 @@ class GoldenCase {
   void prepare(const std::filesystem::path& work) const;
 
   // The case runs as an unprivileged user; it is to be skipped when
-  // can_run_unprivileged() says no.
+  // can_run_unprivileged() says no for its program.
   bool unprivileged() const;
 
   // Runs `program` in `work` with the case's arguments and environment.

@@ -41,7 +41,13 @@ bool drop_privileges() {
 
 }  // namespace
 
-bool can_run_unprivileged() { return geteuid() != 0 || getpwnam("nobody") != nullptr; }
+bool can_run_unprivileged(const std::string& program) {
+  if (geteuid() != 0) return true;
+  const pid_t child = fork();
+  if (child == 0) _exit(drop_privileges() && access(program.c_str(), X_OK) == 0 ? 0 : 1);
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::filesystem::path& directory, const std::map<std::string, std::string>& env,

@@ -25,9 +25,11 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
                        const std::filesystem::path& directory, const std::map<std::string, std::string>& env = {},
                        ChildLimits limits = {});
 
-// Whether a program can be run without the privileges of root: the tests
-// do not run as root, or they can become the user nobody.
-bool can_run_unprivileged();
+// Whether `program` can be run without the privileges of root: the tests
+// do not run as root, or they can become the user nobody and nobody may
+// execute it (a build under a private directory, such as one made by
+// mktemp -d, is out of nobody's reach).
+bool can_run_unprivileged(const std::string& program);
 
 // The names, without ".slc", of the compiled shader text files in
 // `directory`, sorted: the inputs of a run over a directory of examples.
