@@ -8,6 +8,15 @@ function(zavedo_target_options target)
   if(ZAVEDO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # The programs and libraries of a Windows build carry their C++ runtime,
+  # libgcc and the thread library, so that they need no DLL beside them but
+  # the system's.
+  # Their formatted output is MinGW-w64's own, which formats numbers as the
+  # C standard says (and as glibc does), not that of msvcrt.dll.
+  if(WIN32)
+    target_link_options(${target} PRIVATE -static)
+    target_compile_definitions(${target} PRIVATE __USE_MINGW_ANSI_STDIO=1)
+  endif()
   if(ZAVEDO_TSAN)
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=thread)

@@ -29,6 +29,13 @@ std::string long_name(int value) {
   return "--";
 }
 
+bool takes_no_value(int value) {
+  for (const option& entry : long_options) {
+    if (entry.val == value) return entry.has_arg == no_argument;
+  }
+  return false;
+}
+
 // The option that getopt_long just refused.  A long option is named by the
 // whole word the user wrote (with any "=VALUE"), which getopt_long has just
 // passed; a short one by its letter.
@@ -64,7 +71,13 @@ Command parse_options(int argc, char** argv, InspectOptions& options, std::strin
       case version_option:
         return Command::version;
       case ':':
-        problem = "option '" + (optopt == 'p' ? std::string("-p") : long_name(optopt)) + "' needs an argument";
+        // BSD's getopt_long, and so MinGW-w64's, gives ':' as well for a
+        // value handed to an option that takes none, which glibc's refuses.
+        if (takes_no_value(optopt)) {
+          problem = "unknown option '" + refused_option(argv) + "'";
+        } else {
+          problem = "option '" + (optopt == 'p' ? std::string("-p") : long_name(optopt)) + "' needs an argument";
+        }
         return Command::usage_error;
       default:
         problem = "unknown option '" + refused_option(argv) + "'";

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "parvex/parvex_internal.h"
@@ -72,6 +73,17 @@ void read_parameter(HeldShader& shader, const PARAM_INFO& info) {
   ++shader.arg_count;
 }
 
+// Whether the record's texts and default value may lie in the module: one
+// whose pointers leave it is past the end of a table that lacks its end
+// record, where the platform does not tell the table's size.
+bool within_module(void* module, const PARAM_INFO& info) {
+  for (const void* data : {static_cast<const void*>(info.param_name), static_cast<const void*>(info.space),
+                           info.default_value}) {
+    if (data != nullptr && !platform_library_may_hold(module, data)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int find_dso(slc_reader& reader, const char* path, const char* search, void** module, std::string& loader_error) {
@@ -95,6 +107,7 @@ int find_dso(slc_reader& reader, const char* path, const char* search, void** mo
 bool slc_read_module_table(slc_reader& reader, const PARAM_INFO* table, long count) {
   for (long i = 0; count < 0 || i < count; ++i) {
     if (table[i].param_name == nullptr) return true;
+    if (!within_module(reader.shader.module, table[i])) return false;
     read_parameter(reader.shader, table[i]);
   }
   return false;

@@ -1,10 +1,11 @@
 // The platform calls of the reader, one small file per concern and system
 // (platform_files_posix.cpp and platform_files_windows.cpp,
 // platform_dynlib_posix.cpp and platform_dynlib_windows.cpp,
-// platform_listing_linux.cpp and platform_listing_none.cpp, and the portable
-// platform_environment.cpp), the build taking each system's own; the rest of
-// the reader stays portable.  File descriptors and error numbers are those of
-// the C runtime on every system.
+// platform_listing_linux.cpp and platform_listing_none.cpp,
+// platform_environment_posix.cpp and platform_environment_windows.cpp), the
+// build taking each system's own; the rest of the reader stays portable.
+// File descriptors and error numbers are those of the C runtime on every
+// system.
 #ifndef PARVEX_PLATFORM_H
 #define PARVEX_PLATFORM_H
 
@@ -96,7 +97,8 @@ ListResult platform_list_directory(const char* path, NameSink take, void* contex
 
 // ---- Environment ----------------------------------------------------------
 
-// The value of environment variable `name`, or null when it is not set.
+// The value of environment variable `name`, or null when it is not set;
+// valid until the next call on this thread, or a change of the variable.
 const char* platform_getenv(const char* name);
 
 // ---- Dynamic libraries ----------------------------------------------------
@@ -106,8 +108,15 @@ const char* platform_getenv(const char* name);
 // and sets `out_of_memory` when the loader failed for want of memory.
 void* platform_load_library(const char* path, std::string& error, bool& out_of_memory);
 // The address of exported data `name`, or null; `size` gets the size of the
-// object there, or 0 when the platform does not tell it.
+// object there, or where the platform does not tell it (Windows), the most
+// it can be: the bytes to the end of the library's section that holds it;
+// 0 when the platform tells neither.
 void* platform_find_symbol(void* library, const char* name, std::size_t& size);
+// False only when the platform knows that `address` lies outside the loaded
+// image of `library` (which may be null: then nothing is known).  Where an
+// exported object's size is not told (Windows), a pointer that leaves the
+// image marks a table's record as no record of the library's.
+bool platform_library_may_hold(void* library, const void* address);
 void platform_unload_library(void* library);
 // Changes after every load and every unload of a library above, on any
 // thread, once the library's own code has run: the code may have changed

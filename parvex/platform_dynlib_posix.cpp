@@ -57,6 +57,10 @@ void* platform_find_symbol(void* library, const char* name, std::size_t& size) {
   return address;
 }
 
+// The symbol table's sizes bound a module's objects; their pointers are
+// taken as the module wrote them.
+bool platform_library_may_hold(void*, const void*) { return true; }
+
 void platform_unload_library(void* library) {
   const std::lock_guard<std::recursive_mutex> hold(loader_lock);
   dlclose(library);

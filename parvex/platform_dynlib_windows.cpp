@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -50,6 +51,22 @@ std::string loader_error_text(DWORD code, const std::string& path) {
   return message + "(error " + std::to_string(code) + ")";
 }
 
+// The bytes from `address` to the end of the section of the loaded image
+// at `base` that holds it; 0 when no section holds it.
+std::size_t room_in_section(void* base, const void* address) {
+  const auto* image = static_cast<const unsigned char*>(base);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+  const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(image);
+  const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(headers);
+  for (WORD i = 0; i < headers->FileHeader.NumberOfSections; ++i, ++section) {
+    const std::uintptr_t start = section->VirtualAddress;
+    const std::uintptr_t end = start + section->Misc.VirtualSize;
+    if (offset >= start && offset < end) return end - offset;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void* platform_load_library(const char* path, std::string& error, bool& out_of_memory) {
@@ -63,15 +80,28 @@ void* platform_load_library(const char* path, std::string& error, bool& out_of_m
   SetThreadErrorMode(previous_mode, nullptr);
   out_of_memory = code == ERROR_NOT_ENOUGH_MEMORY || code == ERROR_OUTOFMEMORY;
   module_epoch.fetch_add(1, std::memory_order_release);
-  if (library == nullptr) error = loader_error_text(code, name);
+  if (library == nullptr) error = loader_error_text(code, path);
   return library;
 }
 
-// The platform does not tell the size of an exported object.
+// An export names no size: the most an object can hold is what lies between
+// it and the end of the library's section that holds it, so that no read of
+// it leaves the library's mapped data.
 void* platform_find_symbol(void* library, const char* name, std::size_t& size) {
   size = 0;
   const std::lock_guard<std::recursive_mutex> hold(loader_lock);
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+  void* address = reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+  if (address != nullptr) size = room_in_section(library, address);
+  return address;
+}
+
+bool platform_library_may_hold(void* library, const void* address) {
+  if (library == nullptr) return true;
+  const auto* image = static_cast<const unsigned char*>(library);
+  const auto* headers =
+      reinterpret_cast<const IMAGE_NT_HEADERS*>(image + reinterpret_cast<const IMAGE_DOS_HEADER*>(image)->e_lfanew);
+  const auto* at = static_cast<const unsigned char*>(address);
+  return at >= image && at < image + headers->OptionalHeader.SizeOfImage;
 }
 
 void platform_unload_library(void* library) {

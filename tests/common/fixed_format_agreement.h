@@ -4,6 +4,7 @@
 #ifndef ZAVEDO_TESTS_FIXED_FORMAT_AGREEMENT_H
 #define ZAVEDO_TESTS_FIXED_FORMAT_AGREEMENT_H
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -12,17 +13,27 @@
 
 #include "tool/fixed_format.h"
 
+// What glibc's printf writes for `value` with "%f", widened to double.  A
+// NaN with the sign bit is "-nan", as in the dialog scripts on every system;
+// MinGW-w64's printf leaves that sign out, so the reference writes it in
+// front of the text of the NaN without it.
+inline std::string printf_fixed(float value) {
+  if (std::isnan(value) && std::signbit(value)) return "-" + printf_fixed(std::fabs(value));
+  char text[400];  // "%f" of the largest float has 46 characters; room for any double
+  const int length = std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
+  return std::string(text, static_cast<std::size_t>(length));
+}
+
 // True when both write the same text for the float of bit pattern `bits`;
 // otherwise `difference` gets the pattern and both texts.
 inline bool fixed_format_agrees(std::uint32_t bits, std::string& difference) {
   float value;
   std::memcpy(&value, &bits, sizeof value);
-  char expected[400];  // "%f" of the largest float has 46 characters; room for any double
-  const int length = std::snprintf(expected, sizeof expected, "%f", static_cast<double>(value));
+  const std::string expected = printf_fixed(value);
   char got[fixed_text_room];
   const char* end = format_fixed(got, value);
   const std::string_view written(got, static_cast<std::size_t>(end - got));
-  if (std::string_view(expected, static_cast<std::size_t>(length)) == written) return true;
+  if (expected == written) return true;
   char pattern[16];
   std::snprintf(pattern, sizeof pattern, "%08x", static_cast<unsigned>(bits));
   difference =

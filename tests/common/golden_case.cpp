@@ -1,12 +1,11 @@
 #include "common/golden_case.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "common/scratch_dir.h"
+#include "common/test_system.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +35,7 @@ void set_up(const fs::path& work, const std::string& line) {
   if (what == "symlink") {
     fs::create_symlink(first, work / second);
   } else if (what == "fifo") {
-    ASSERT_EQ(mkfifo((work / first).c_str(), 0644), 0) << line;
+    ASSERT_TRUE(make_fifo(work / first)) << line;
   } else if (what == "directory") {
     fs::create_directories(work / first);
   } else if (what == "files") {
@@ -87,13 +86,23 @@ std::vector<std::string> GoldenCase::lines_of(const std::string& name) const {
   return lines;
 }
 
+// This system's own text where the case gives one: the system's error
+// texts are part of some messages.
 std::string GoldenCase::expected(const std::string& name, const std::string& fallback) const {
+  const std::string variant = expected_text_variant();
+  const fs::path own = dir_ / "expected" / (name + "." + variant);
+  if (!variant.empty() && fs::exists(own)) return substituted(read_file(own));
   const fs::path path = dir_ / "expected" / name;
   return fs::exists(path) ? substituted(read_file(path)) : fallback;
 }
 
 void GoldenCase::prepare(const fs::path& work) const {
-  if (fs::exists(dir_ / "input")) fs::copy(dir_ / "input", work, fs::copy_options::recursive);
+  // Entry by entry: a directory copied into one that exists fails with
+  // MinGW-w64's C++ library.
+  if (fs::exists(dir_ / "input")) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / "input"))
+      fs::copy(entry.path(), work / entry.path().filename(), fs::copy_options::recursive);
+  }
   // "MODULE" copies MODULE.intelnt.slc into the working directory; "MODULE
   // PATH" copies it to PATH there.
   for (const std::string& line : lines_of("modules")) {

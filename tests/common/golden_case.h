@@ -42,7 +42,8 @@ class GoldenCase {
   // against expected/.
   void expect_streams(const ProgramRun& run) const;
 
-  // The text of expected/`name`, or `fallback` when the case has none.
+  // The text of expected/`name`, or `fallback` when the case has none; on a
+  // system whose texts differ, expected/`name`.`variant` where it exists.
   std::string expected(const std::string& name, const std::string& fallback) const;
 
  private:

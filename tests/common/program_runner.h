@@ -25,6 +25,11 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
                        const std::filesystem::path& directory, const std::map<std::string, std::string>& env = {},
                        ChildLimits limits = {});
 
+// The environment of a program that run_program() starts: PATH, LC_ALL=C,
+// TZ=UTC, ZAVEDO_JOBS when the test has it, and `env` (which may override
+// them).
+std::map<std::string, std::string> program_environment(const std::map<std::string, std::string>& env);
+
 // Whether `program` can be run without the privileges of root: the tests
 // do not run as root, or they can become the user nobody and nobody may
 // execute it (a build under a private directory, such as one made by

@@ -11,18 +11,17 @@
 #include <sstream>
 #include <string>
 
+#include "common/test_system.h"
+
 class ScratchDir {
  public:
-  ScratchDir() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zavedo-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+  ScratchDir() : previous_(std::filesystem::current_path()), path_(make_temporary_directory("zavedo-test-")) {
     std::filesystem::current_path(path_);
   }
   ~ScratchDir() {
     std::filesystem::current_path(previous_);
     if (::testing::Test::HasFailure()) {
-      std::fprintf(stderr, "kept test directory %s\n", path_.c_str());
+      std::fprintf(stderr, "kept test directory %s\n", path_.string().c_str());
     } else {
       std::error_code ignored;
       std::filesystem::remove_all(path_, ignored);

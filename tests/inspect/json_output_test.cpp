@@ -188,10 +188,10 @@ void expect_report_of_reader(const json& report, const std::string& request) {
 
 class JsonOutput : public ::testing::Test {
  protected:
-  void SetUp() override { unsetenv("SHADERS"); }
+  void SetUp() override { unset_variable("SHADERS"); }
   void TearDown() override {
     slc_release_shader();
-    unsetenv("ZARNSHADERS");
+    unset_variable("ZARNSHADERS");
   }
 
   // Runs parvex --json on `requests` with `search` as ZARNSHADERS, and checks
@@ -201,7 +201,7 @@ class JsonOutput : public ::testing::Test {
     std::vector<std::string> args = {"--json"};
     args.insert(args.end(), requests.begin(), requests.end());
     const ProgramRun run = run_program(PARVEX_BINARY, args, dir.path(), {{"ZARNSHADERS", search.string()}});
-    setenv("ZARNSHADERS", search.c_str(), 1);
+    set_variable("ZARNSHADERS", search.string().c_str());
 
     std::istringstream lines(run.out);
     std::string line;

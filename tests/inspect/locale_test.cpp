@@ -60,13 +60,13 @@ class CommaLocale : public ::testing::Test {
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     ASSERT_EQ(std::strtod("0.5", nullptr), 0.0);
     std::setlocale(LC_ALL, "C");
-    unsetenv("SHADERS");
-    setenv("ZARNSHADERS", EXAMPLES_DIR, 1);
+    unset_variable("SHADERS");
+    set_variable("ZARNSHADERS", EXAMPLES_DIR);
   }
   void TearDown() override {
     std::setlocale(LC_ALL, "C");
     slc_release_shader();
-    unsetenv("ZARNSHADERS");
+    unset_variable("ZARNSHADERS");
   }
 
   ScratchDir dir;

@@ -32,9 +32,9 @@ TEST_F(FoundPath, IsThePathUnderWhichTheFileWasFound) {
   for (const FoundCase& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.search != nullptr) {
-      setenv("ZARNSHADERS", c.search, 1);
+      set_variable("ZARNSHADERS", c.search);
     } else {
-      unsetenv("ZARNSHADERS");
+      unset_variable("ZARNSHADERS");
     }
     EXPECT_EQ(load(c.name), c.status);
     if (c.found == nullptr) {
@@ -57,7 +57,7 @@ TEST_F(FoundPath, ExplicitNamesGetNoDotSlash) {
 TEST_F(FoundPath, UserPathComesBeforeTheEnvironment) {
   write_file("user/s.slc", "surface user\n");
   write_file("env/s.slc", "surface env\n");
-  setenv("ZARNSHADERS", "env", 1);
+  set_variable("ZARNSHADERS", "env");
   slc_set_path("user");
   EXPECT_EQ(load("s"), 0);
   EXPECT_STREQ(slc_found_path(), "user/s.slc");
@@ -65,7 +65,7 @@ TEST_F(FoundPath, UserPathComesBeforeTheEnvironment) {
 }
 
 TEST_F(FoundPath, ModuleInTheSearchPath) {
-  setenv("ZARNSHADERS", ZAVEDO_TEST_MODULE_DIR, 1);
+  set_variable("ZARNSHADERS", ZAVEDO_TEST_MODULE_DIR);
   ASSERT_EQ(load("fullshader"), 0);
   EXPECT_EQ(std::string(slc_found_path()), std::string(ZAVEDO_TEST_MODULE_DIR) + "/fullshader.intelnt.slc");
 }

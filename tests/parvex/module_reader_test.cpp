@@ -13,7 +13,7 @@ class ModuleReader : public ReaderTest {
     std::filesystem::copy_file(std::filesystem::path(ZAVEDO_TEST_MODULE_DIR) / (std::string(module) + ".intelnt.slc"),
                                as, std::filesystem::copy_options::overwrite_existing);
   }
-  void use_module_dir() { setenv("ZARNSHADERS", ZAVEDO_TEST_MODULE_DIR, 1); }
+  void use_module_dir() { set_variable("ZARNSHADERS", ZAVEDO_TEST_MODULE_DIR); }
   static std::string module_path(const char* module) {
     return std::string(ZAVEDO_TEST_MODULE_DIR) + "/" + module + ".intelnt.slc";
   }

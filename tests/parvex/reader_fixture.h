@@ -22,8 +22,8 @@ inline void forget_user_search_path() {
 class ReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    unsetenv("ZARNSHADERS");
-    unsetenv("SHADERS");
+    unset_variable("ZARNSHADERS");
+    unset_variable("SHADERS");
   }
   void TearDown() override {
     slc_release_shader();

@@ -1,9 +1,5 @@
 // Reader objects: independent state, reasons and messages of failed loads,
 // loads from memory, and readers on several threads at once.
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -11,35 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "reader_fixture.h"
+#include "reader_cases.h"
 
 namespace {
-
-struct ReaderDeleter {
-  void operator()(slc_reader* reader) const { slc_reader_free(reader); }
-};
-using Reader = std::unique_ptr<slc_reader, ReaderDeleter>;
-
-Reader new_reader() { return Reader(slc_reader_new()); }
-
-// Collects the messages a reader hands to its callback.
-void collect(void* user, const char* message) { static_cast<std::string*>(user)->append(message); }
-
-// A Unix socket: present for the search, yet no file can be opened on it.
-void make_socket(const char* path) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path, sizeof address.sun_path - 1);
-  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  close(fd);
-}
-
-void copy_test_module(const char* module, const std::string& as) {
-  std::filesystem::copy_file(std::filesystem::path(ZAVEDO_TEST_MODULE_DIR) / (std::string(module) + ".intelnt.slc"), as,
-                             std::filesystem::copy_options::overwrite_existing);
-}
 
 // Loads with `reader` and gives what the load wrote to standard error.
 std::string printing_load(slc_reader* reader, const char* name) {
@@ -50,14 +20,6 @@ std::string printing_load(slc_reader* reader, const char* name) {
 
 class ReaderInstance : public ReaderTest {};
 
-struct ReasonCase {
-  const char* what;
-  void (*prepare)();
-  SlcReason reason;
-  const char* messages;  // expected text; null: checked for being non-empty only
-  int error_number = 0;
-};
-
 TEST_F(ReaderInstance, EachFailedLoadTellsItsReason) {
   const ReasonCase cases[] = {
       {"missing", [] {}, SLC_REASON_NOT_FOUND, ""},
@@ -65,10 +27,6 @@ TEST_F(ReaderInstance, EachFailedLoadTellsItsReason) {
       {"random bytes", [] { write_file("s.slc", "\x01\xfe\x80 zz\r\n\x7f"); }, SLC_REASON_NO_KIND, ""},
       {"directory", [] { std::filesystem::create_directory("s.slc"); }, SLC_REASON_NOT_REGULAR_FILE,
        "parvex error: ./s.slc is not a regular file\n"},
-      {"FIFO", [] { ASSERT_EQ(mkfifo("s.slc", 0600), 0); }, SLC_REASON_NOT_REGULAR_FILE,
-       "parvex error: ./s.slc is not a regular file\n"},
-      {"socket", [] { make_socket("s.slc"); }, SLC_REASON_OPEN_FAILED,
-       "parvex error: cannot open ./s.slc: No such device or address\n", ENXIO},
       {"newer", [] { write_file("s.slc", "version ZARN 2.6 .0 b\nsurface s\n"); }, SLC_REASON_NEWER_VERSION,
        "Shader \"./s.slc\" was compiled by a more recent ZARN\n\tYou can only render this shader with ZARN 2.6.0 or "
        "newer"},
@@ -77,32 +35,12 @@ TEST_F(ReaderInstance, EachFailedLoadTellsItsReason) {
       {"record size", [] { copy_test_module("oldsize", "s.intelnt.slc"); }, SLC_REASON_RECORD_SIZE,
        "parvex error: Compiled shader ./s.intelnt.slc reports a different size of the\n\tPARAM_INFO structure.  "
        "Recompile!"},
-      {"size object too small", [] { copy_test_module("shortsize", "s.intelnt.slc"); }, SLC_REASON_RECORD_SIZE,
-       nullptr},
       {"no table", [] { copy_test_module("notable", "s.intelnt.slc"); }, SLC_REASON_NO_TABLE,
        "parvex error: Compiled shader ./s.intelnt.slc exports no param_info table\n"},
       {"no end record", [] { copy_test_module("noendrecord", "s.intelnt.slc"); }, SLC_REASON_BAD_TABLE,
        "parvex error: Compiled shader ./s.intelnt.slc has no end record in its param_info table\n"},
   };
-  for (const ReasonCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::filesystem::remove_all("s.slc");
-    std::filesystem::remove_all("s.intelnt.slc");
-    c.prepare();
-    Reader reader = new_reader();
-    std::string delivered;
-    slc_reader_set_message_callback(reader.get(), collect, &delivered);
-    EXPECT_EQ(slc_reader_load(reader.get(), "s"), -1);
-    EXPECT_EQ(slc_reader_reason(reader.get()), c.reason);
-    EXPECT_EQ(slc_reader_errno(reader.get()), c.error_number);
-    EXPECT_EQ(delivered, slc_reader_messages(reader.get()));
-    if (c.messages != nullptr) {
-      EXPECT_EQ(delivered, c.messages);
-    } else {
-      EXPECT_NE(delivered, "");
-    }
-    slc_reader_release(reader.get());
-  }
+  expect_reasons(cases);
 }
 
 TEST(ReasonNames, AreStableWords) {
@@ -243,7 +181,7 @@ std::string answers_of(slc_reader* reader, const char* name) {
 // and modules (shared and distinct ones) many times; every answer must be
 // the sequential run's.
 TEST_F(ReaderInstance, ThreadsWithTheirOwnReadersGiveTheSequentialAnswers) {
-  setenv("ZARNSHADERS", ZAVEDO_TEST_MODULE_DIR, 1);
+  set_variable("ZARNSHADERS", ZAVEDO_TEST_MODULE_DIR);
   const std::vector<std::string> names = {"fullshader", "variant", "t0",      "t1",   "t2",
                                           "missing",    "oldsize", "notable", "newer"};
   for (int i = 0; i < 3; ++i) {
@@ -290,13 +228,13 @@ TEST_F(ReaderInstance, SearchGenerationMovesOnWithWhatLookUpsRead) {
   std::filesystem::create_directory("inner");
   const Change changes[] = {
       {"nothing", [] {}, false},
-      {"ZARNSHADERS set", [] { setenv("ZARNSHADERS", "a:b", 1); }, true},
-      {"ZARNSHADERS set to the same text", [] { setenv("ZARNSHADERS", "a:b", 1); }, false},
-      {"ZARNSHADERS changed", [] { setenv("ZARNSHADERS", "a:c", 1); }, true},
-      {"ZARNSHADERS set to the empty text", [] { setenv("ZARNSHADERS", "", 1); }, true},
-      {"ZARNSHADERS unset", [] { unsetenv("ZARNSHADERS"); }, true},
-      {"SHADERS set", [] { setenv("SHADERS", "x", 1); }, true},
-      {"SHADERS unset", [] { unsetenv("SHADERS"); }, true},
+      {"ZARNSHADERS set", [] { set_variable("ZARNSHADERS", "a:b"); }, true},
+      {"ZARNSHADERS set to the same text", [] { set_variable("ZARNSHADERS", "a:b"); }, false},
+      {"ZARNSHADERS changed", [] { set_variable("ZARNSHADERS", "a:c"); }, true},
+      {"ZARNSHADERS set to the empty text", [] { set_variable("ZARNSHADERS", ""); }, true},
+      {"ZARNSHADERS unset", [] { unset_variable("ZARNSHADERS"); }, true},
+      {"SHADERS set", [] { set_variable("SHADERS", "x"); }, true},
+      {"SHADERS unset", [] { unset_variable("SHADERS"); }, true},
       {"a load", [] { slc_release_shader(); }, false},
       {"into another directory", [] { ASSERT_EQ(chdir("inner"), 0); }, true},
       {"back", [] { ASSERT_EQ(chdir(".."), 0); }, true},

@@ -76,7 +76,7 @@ class ShaderLookup : public ReaderTest {
 
 TEST_F(ShaderLookup, CurrentDirectoryFirstThenUserPathThenEnvironment) {
   write_marker("env/s.slc");
-  setenv("ZARNSHADERS", "missing:env", 1);
+  set_variable("ZARNSHADERS", "missing:env");
   EXPECT_EQ(found_path_of("s"), "env/s.slc");
   write_marker("user/s.slc");
   slc_set_path("user");
@@ -88,11 +88,11 @@ TEST_F(ShaderLookup, CurrentDirectoryFirstThenUserPathThenEnvironment) {
 TEST_F(ShaderLookup, ZarnshadersHidesShadersEvenWhenEmpty) {
   write_marker("a/s.slc");
   write_marker("b/s.slc");
-  setenv("SHADERS", "b", 1);
+  set_variable("SHADERS", "b");
   EXPECT_EQ(found_path_of("s"), "b/s.slc");
-  setenv("ZARNSHADERS", "a/", 1);
+  set_variable("ZARNSHADERS", "a/");
   EXPECT_EQ(found_path_of("s"), "a/s.slc");
-  setenv("ZARNSHADERS", "", 1);
+  set_variable("ZARNSHADERS", "");
   EXPECT_EQ(found_path_of("s"), "");
 }
 
@@ -102,19 +102,19 @@ TEST_F(ShaderLookup, NamesWithDirectoryPartsAndExplicitNames) {
   std::filesystem::create_directory("here");
   std::filesystem::current_path("here");
   EXPECT_EQ(found_path_of("../sub/s"), "../sub/s.slc");
-  setenv("ZARNSHADERS", (dir.path() / "sub").c_str(), 1);
+  set_variable("ZARNSHADERS", (dir.path() / "sub").string().c_str());
   EXPECT_EQ(found_path_of("s"), (dir.path() / "sub/s.slc").string());
 }
 
 TEST_F(ShaderLookup, TextFileInCurrentDirectoryBeatsModuleAlongThePath) {
   write_file("lib/s.intelnt.slc", "not a library");
   write_marker("s.slc");
-  setenv("ZARNSHADERS", "lib", 1);
+  set_variable("ZARNSHADERS", "lib");
   EXPECT_EQ(found_path_of("s"), "./s.slc");
 }
 
 TEST_F(ShaderLookup, NothingFoundFailsWithoutMessage) {
-  setenv("ZARNSHADERS", "nowhere;also/nowhere", 1);
+  set_variable("ZARNSHADERS", "nowhere;also/nowhere");
   EXPECT_EQ(found_path_of("s"), "");
   EXPECT_EQ(slc_arg_count(), 0);
 }

@@ -104,8 +104,8 @@ class Outputs {
 class DialogScript : public ::testing::Test {
  protected:
   void SetUp() override {
-    unsetenv("ZARNSHADERS");
-    unsetenv("SHADERS");
+    unset_variable("ZARNSHADERS");
+    unset_variable("SHADERS");
   }
 
   // Writes the script of `shader_name`; gives the progress line.

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
+#include "common/test_system.h"
 
 namespace {
 
@@ -19,8 +18,7 @@ TEST(HasSlcSuffix, ExactLowerCaseSuffixOfFourCharacters) {
 class BannerTime : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TZ", "UTC", 1);
-    tzset();
+    set_variable("TZ", "UTC");
   }
 };
 
@@ -31,8 +29,7 @@ TEST_F(BannerTime, HasTheFixedFormWithATwoDigitDay) {
 }
 
 TEST_F(BannerTime, IsLocalTime) {
-  setenv("TZ", "EST5", 1);
-  tzset();
+  set_variable("TZ", "EST5");
   EXPECT_EQ(format_banner_time(1694250487), "Sat Sep 09 04:08:07 2023\n");
 }
 

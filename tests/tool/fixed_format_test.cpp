@@ -13,12 +13,6 @@
 
 namespace {
 
-std::string printf_text(float value) {
-  char text[400];
-  const int length = std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
-  return std::string(text, static_cast<std::size_t>(length));
-}
-
 // format_fixed's text, checked not to write past the room it asks for.
 std::string fixed_text(float value) {
   constexpr char untouched = '\x5a';
@@ -26,7 +20,7 @@ std::string fixed_text(float value) {
   std::memset(buffer, untouched, sizeof buffer);
   const char* end = format_fixed(buffer, value);
   for (std::size_t i = fixed_text_room; i < sizeof buffer; ++i) {
-    EXPECT_EQ(buffer[i], untouched) << "byte " << i << " written for " << printf_text(value);
+    EXPECT_EQ(buffer[i], untouched) << "byte " << i << " written for " << printf_fixed(value);
   }
   return std::string(buffer, static_cast<std::size_t>(end - buffer));
 }
@@ -78,7 +72,7 @@ TEST(FixedFormat, EdgeValuesAsPrintfWritesThem) {
       {"NaN", std::numeric_limits<float>::quiet_NaN()},
       {"NaN with the sign bit", -std::numeric_limits<float>::quiet_NaN()},
   };
-  for (const Edge& edge : edges) EXPECT_EQ(fixed_text(edge.value), printf_text(edge.value)) << edge.what;
+  for (const Edge& edge : edges) EXPECT_EQ(fixed_text(edge.value), printf_fixed(edge.value)) << edge.what;
 }
 
 // A sample of the long run in bench/format_check: prime strides, so that the

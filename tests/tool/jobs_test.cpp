@@ -1,9 +1,7 @@
 #include "tool/jobs.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 
-#include <algorithm>
 #include <string>
 
 #include "tool/listings.h"
@@ -36,20 +34,6 @@ TEST(ParseJobs, LargeValuesGiveTheMostThreads) {
   EXPECT_EQ(parse_jobs("257"), max_jobs);
   EXPECT_EQ(parse_jobs("100000"), max_jobs);
   EXPECT_EQ(parse_jobs(std::string(400, '9').c_str()), max_jobs);
-}
-
-TEST(DefaultJobs, CountsTheCpusThisProcessMayRunOn) {
-  cpu_set_t allowed;
-  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-  int first = 0;
-  while (!CPU_ISSET(first, &allowed)) ++first;
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(first, &one);
-  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  EXPECT_EQ(default_jobs(), 1);
-  ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
-  EXPECT_EQ(default_jobs(), std::min(CPU_COUNT(&allowed), 16));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Process environment access.
+// Process environment access on POSIX systems.
 #include <cstdlib>
 
 #include "parvex/platform.h"
