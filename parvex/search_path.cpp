@@ -84,8 +84,11 @@ int find_shader_along(const char* module_name, const char* text_name, const char
   return SLC_FOUND_NONE;
 }
 
+const char* chosen_search_path(const char* zarnshaders, const char* shaders) {
+  if (zarnshaders != nullptr) return zarnshaders;
+  return shaders != nullptr ? shaders : "";
+}
+
 const char* environment_search_path() {
-  const char* path = platform_getenv("ZARNSHADERS");
-  if (path == nullptr) path = platform_getenv("SHADERS");
-  return path != nullptr ? path : "";
+  return chosen_search_path(platform_getenv("ZARNSHADERS"), platform_getenv("SHADERS"));
 }

@@ -10,8 +10,4 @@
 // anything else (unset included) reads a directory once that pays.
 int listing_mode_of(const char* setting);
 
-// Sets `reader`'s search cache as ZAVEDO_LISTINGS said when the first reader
-// was set.
-void apply_listing_setting(slc_reader* reader);
-
 #endif  // ZAVEDO_LISTINGS_H
