@@ -216,7 +216,8 @@ TEST_F(ReadAhead, MessagesAndProgressLinesInterleaveAsInTheSerialRun) {
 // starts with), in "second" and "third" (the paths the modules set), and
 // under "elsewhere", the directory two modules enter, one of them only while
 // it is loaded.  Each module comes in a few copies, found from the current
-// directory and from "elsewhere".
+// directory and from "elsewhere".  The shaders take a while to read, so
+// that the reading threads are still at it while a module is loaded.
 class ReadAheadAcrossModules : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -230,9 +231,9 @@ class ReadAheadAcrossModules : public ::testing::Test {
       const std::string name = "t" + std::to_string(i);
       for (std::size_t place = 0; place < std::size(places); ++place) {
         if (random() % 3 != 0) continue;
-        write_file(
-            work.path() / (places[place] + name + ".slc"),
-            std::string(kinds[random() % 4]) + " " + name + "\nparam float from_" + std::to_string(place) + " 0.5\n");
+        write_file(work.path() / (places[place] + name + ".slc"), std::string(kinds[random() % 4]) + " " + name +
+                                                                      "\nparam float from_" + std::to_string(place) +
+                                                                      " 0.5\n" + declarations(random, 150));
       }
     }
     // Each module twice over the run, then the one that enters "elsewhere"
