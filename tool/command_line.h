@@ -14,10 +14,10 @@
 // Where the walk stops, at an argument or a listed name that does not end in
 // ".slc".
 struct WalkStop {
-  std::string name;                // that argument or name
-  std::string list;                // the source of the list holding it; empty for an argument
-  std::size_t line = 0;            // its line in that list
-  std::size_t not_looked_at = 0;   // the names and arguments after it; a list not reached counts as one
+  std::string name;               // that argument or name
+  std::string list;               // the source of the list holding it; empty for an argument
+  std::size_t line = 0;           // its line in that list
+  std::size_t not_looked_at = 0;  // the names and arguments after it; a list not reached counts as one
 };
 
 struct CommandLine {
@@ -28,9 +28,9 @@ struct CommandLine {
     refused,  // an unknown option or a list that cannot be taken; `problem` says why
   };
   Request request = walk;
-  NameList shaders;               // walk: the shader arguments, in order, lists read in place
-  std::optional<WalkStop> stop;   // walk: set when the walk stops before the end
-  std::string problem;            // refused: the message, without the command's name and line end
+  NameList shaders;              // walk: the shader arguments, in order, lists read in place
+  std::optional<WalkStop> stop;  // walk: set when the walk stops before the end
+  std::string problem;           // refused: the message, without the command's name and line end
 };
 
 // Reads `argv`.  A first argument that begins with '-' and does not end in

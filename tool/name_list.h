@@ -30,10 +30,10 @@ class NameList {
   char* const* end() const { return names_.data() + names_.size(); }
 
  private:
-  std::vector<char*> names_;                    // every name, terminated
+  std::vector<char*> names_;                     // every name, terminated
   std::vector<std::unique_ptr<char[]>> blocks_;  // the copies' storage; a block never moves
-  char* free_ = nullptr;                        // the unused rest of the last block
-  std::size_t room_ = 0;                        // its size
+  char* free_ = nullptr;                         // the unused rest of the last block
+  std::size_t room_ = 0;                         // its size
 };
 
 // The longest name a list may hold: no system call takes a longer path, so
