@@ -97,8 +97,8 @@ CommandLine read_command_line(int argc, char** argv) {
       command.shaders.add_borrowed(argument);
       continue;
     }
-    if (argument[0] == '@') {
-      if (!take_list(argument + 1, command)) return command;
+    if (const char* source = list_source(argument)) {
+      if (!take_list(source, command)) return command;
     } else {
       command.stop = WalkStop{argument, "", 0, 0};
     }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tool/shader_arguments.h"
+
 namespace {
 
 // Large enough that a million names take a few dozen blocks, small enough
@@ -91,6 +93,10 @@ void NameList::add_copy(std::string_view name) {
   free_[name.size()] = '\0';
   free_ += name.size() + 1;
   room_ -= name.size() + 1;
+}
+
+const char* list_source(const char* argument) {
+  return argument[0] == '@' && !has_slc_suffix(argument) ? argument + 1 : nullptr;
 }
 
 std::string list_title(std::string_view source) {

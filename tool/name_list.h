@@ -53,6 +53,10 @@ struct ListProblem {
   std::size_t line = 0;
 };
 
+// For an argument "@SOURCE" that does not end in ".slc", SOURCE: the list
+// the argument stands for.  Null for any other argument, which names itself.
+const char* list_source(const char* argument);
+
 // The list that the argument "@SOURCE" names, as messages call it: "the
 // list on standard input" for "-", else "the list 'SOURCE'".
 std::string list_title(std::string_view source);
