@@ -1,10 +1,5 @@
 #include "tool/driver.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +9,7 @@
 #include "tool/jobs.h"
 #include "tool/read_ahead.h"
 #include "tool/shader_step.h"
+#include "tool/system.h"
 
 namespace {
 
@@ -39,19 +35,11 @@ struct OutputSet {
   }
 };
 
-// Descriptors 0, 1 and 2 that are closed are opened on /dev/null, so that no
-// file of the run takes one of their numbers and receives what is meant for
-// a standard stream.  In ascending order, each open takes the lowest free
-// number, which is the one being filled.
-bool open_standard_descriptors() {
-  for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
-    if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
-    if (open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY) < 0) {
-      std::fprintf(stderr, "zavedo: cannot open /dev/null: %s\n", std::strerror(errno));
-      return false;
-    }
-  }
-  return true;
+bool ready_standard_streams() {
+  int error = 0;
+  if (system_ready_standard_streams(error)) return true;
+  std::fprintf(stderr, "zavedo: cannot open /dev/null: %s\n", std::strerror(error));
+  return false;
 }
 
 void report_open_failure(const char* name, int error) {
@@ -61,15 +49,16 @@ void report_open_failure(const char* name, int error) {
 // Truncates the file, then keeps it open for appending, so that nothing of an
 // earlier run survives.
 bool open_output(OutputFile& output) {
-  constexpr mode_t mode = 0666;  // what fopen() gives a new file, less the umask
-  const int created = open(output.name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (created < 0 || close(created) != 0) {
-    report_open_failure(output.name, errno);
+  int error = 0;
+  const int created = system_open_output(output.name, true, error);
+  if (created >= 0) error = system_close(created);
+  if (created < 0 || error != 0) {
+    report_open_failure(output.name, error);
     return false;
   }
-  output.descriptor = open(output.name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, mode);
+  output.descriptor = system_open_output(output.name, false, error);
   if (output.descriptor < 0) {
-    report_open_failure(output.name, errno);
+    report_open_failure(output.name, error);
     return false;
   }
   output.text = std::make_unique<ScriptOutput>(output.descriptor);
@@ -83,7 +72,7 @@ void close_all(OutputSet& outputs) {
   for (OutputFile& output : outputs.files) {
     if (output.descriptor < 0) continue;
     if (output.text != nullptr) output.text->flush();
-    if (close(output.descriptor) != 0) output.close_error = errno;
+    output.close_error = system_close(output.descriptor);
     output.descriptor = -1;
   }
 }
@@ -112,7 +101,7 @@ void write_banners(OutputSet& outputs, std::time_t start) {
 // for want of a resource).  On a terminal
 // each progress line is shown as soon as it is written.
 bool walk_arguments(const NameList& shaders, ScriptReader& reader, const DialogOutputs& outputs, int jobs) {
-  const bool line_by_line = isatty(STDOUT_FILENO) == 1;
+  const bool line_by_line = system_is_terminal(standard_output_descriptor);
   const auto after_each = [&outputs, line_by_line] {
     if (line_by_line) outputs.progress->flush();
   };
@@ -144,8 +133,7 @@ std::string format_banner_time(std::time_t when) {
   static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::tm local{};
-  localtime_r(&when, &local);
+  const std::tm local = system_local_time(when);
   char text[64];
   std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %d\n", weekdays[local.tm_wday], months[local.tm_mon],
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, local.tm_year + 1900);
@@ -155,18 +143,15 @@ std::string format_banner_time(std::time_t when) {
 namespace {
 
 int run(int argc, char** argv) {
-  // A pipe whose reading end went away makes a failed write, which is
-  // reported, instead of a silent death.
-  std::signal(SIGPIPE, SIG_IGN);
+  if (!ready_standard_streams()) return 1;
   const CommandLine command = read_command_line(argc, argv);
   if (command.request != CommandLine::walk) return answer_request(command);
-  if (!open_standard_descriptors()) return 1;
   const int jobs = jobs_of_this_run();
   ScriptReader reader;
   if (!reader.usable()) throw std::bad_alloc();
   OutputSet outputs;
   if (!open_all(outputs)) return 1;
-  ScriptOutput progress(STDOUT_FILENO);
+  ScriptOutput progress(standard_output_descriptor);
   const std::time_t start = std::time(nullptr);
   write_banners(outputs, start);
   // Each reading thread holds one shader file open at a time.
