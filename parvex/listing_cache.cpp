@@ -121,6 +121,56 @@ SharedListings& shared_listings() {
   return *listings;
 }
 
+// The stamps that readers took of their listed directories since the last
+// module ran, so that after a module the readers of several threads check
+// each directory once between them, not once each.  A stamp taken in module
+// epoch E is what any reader would have found in epoch E: the epoch moves
+// only once a module's code has run, and then every stamp is dropped.
+class CheckedStamps {
+ public:
+  // The state and stamp of directory `path` in module epoch `epoch`, taken
+  // now unless a reader took them in that epoch already.
+  DirectoryState stamp(const std::string& path, std::uint64_t epoch, DirectoryStamp& stamp) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (epoch == epoch_) {
+        const auto known = stamps_.find(path);
+        if (known != stamps_.end()) {
+          stamp = known->second.stamp;
+          return known->second.state;
+        }
+      }
+    }
+    const DirectoryState state = platform_directory_stamp(path.c_str(), stamp);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (epoch != epoch_) {
+      if (epoch < epoch_) return state;
+      stamps_.clear();
+      epoch_ = epoch;
+    }
+    if (stamps_.size() < max_stamps) stamps_.emplace(path, Entry{state, stamp});
+    return state;
+  }
+
+ private:
+  // Bound on the directories kept, over every reader.
+  static constexpr std::size_t max_stamps = 4096;
+  struct Entry {
+    DirectoryState state;
+    DirectoryStamp stamp;
+  };
+
+  std::mutex mutex_;
+  std::uint64_t epoch_ = 0;                        // the module epoch the stamps were taken in
+  std::unordered_map<std::string, Entry> stamps_;  // by directory part, as the readers key them
+};
+
+// Never destroyed, as shared_listings().
+CheckedStamps& checked_stamps() {
+  static CheckedStamps* const stamps = new CheckedStamps;
+  return *stamps;
+}
+
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::string with_case_swapped(std::string_view name) {
@@ -284,7 +334,7 @@ void ListingCache::revalidate(Directory& directory) {
   if (directory.state == State::renting) directory.threshold = 0;
   if (directory.state != State::listed && directory.state != State::missing) return;
   DirectoryStamp now;
-  const DirectoryState present = platform_directory_stamp(key_.c_str(), now);
+  const DirectoryState present = checked_stamps().stamp(key_, epoch_, now);
   if (directory.state == State::missing) {
     if (present != DirectoryState::missing) {
       directory = Directory{};
