@@ -120,12 +120,12 @@ struct ShaderPlace {
 // Renders a text shader's script into its reader's own buffer, once the
 // window has room for it.  A worker whose load failed for want of a
 // resource, or whose script finds no room, hands the place back instead.
-class WindowTarget final : public ScriptTarget {
+class WindowTarget {
  public:
   WindowTarget(const DialogOutputs& outputs, LargeBuffers& large_scripts, ReadContext& context, bool on_worker)
       : outputs_(outputs), large_scripts_(large_scripts), context_(context), on_worker_(on_worker) {}
 
-  ScriptOutput* output_for(ScriptReader& reader, const ShaderResult& result, bool loaded) override {
+  ScriptOutput* operator()(ScriptReader& reader, const ShaderResult& result, bool loaded) {
     if (!loaded) {
       handed_back = on_worker_ && failed_for_a_resource(reader.reader());
       return nullptr;
@@ -212,8 +212,7 @@ class DialogWork final : public ShaderWork {
 
   bool write_module(std::size_t place) override {
     ShaderPlace& slot = places_[place];
-    FileTarget files(outputs_);
-    load_and_render(*slot.module_reader, slot.result, files);
+    load_and_render(*slot.module_reader, slot.result, into_files(outputs_));
     // The module's initialisation code ran: what it changed shows in the
     // generation even when its finalisation code changes it back.
     slc_publish_search_setting();

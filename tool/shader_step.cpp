@@ -17,8 +17,8 @@ void clear_keeping_ordinary(std::string& text) {
   }
 }
 
-// The load half of the step: the reader's own want of memory is a value,
-// the load's reason.
+}  // namespace
+
 bool load_found_shader(ScriptReader& reader, ShaderResult& result) {
   slc_reader* const loader = reader.reader();
   const bool loaded = slc_reader_load_found(loader) == 0;
@@ -32,13 +32,11 @@ bool load_found_shader(ScriptReader& reader, ShaderResult& result) {
   return loaded;
 }
 
-void render(ScriptReader& reader, ScriptOutput& script, const ShaderResult& result) {
+void render_shader(ScriptReader& reader, ScriptOutput& script, const ShaderResult& result) {
   slc_reader* const loaded = reader.reader();
   put_dialog_script(script, result.name, slc_reader_arg_count(loaded),
                     [loaded](int position) -> const SHADER_ARG& { return *slc_reader_arg_by_index(loaded, position); });
 }
-
-}  // namespace
 
 void ShaderResult::start(std::string_view shader_name) {
   name = shader_name;
@@ -91,23 +89,6 @@ SlcFound find_shader(ScriptReader& reader, ShaderResult& result) {
   return found;
 }
 
-ScriptOutput* FileTarget::output_for(ScriptReader&, const ShaderResult& result, bool loaded) {
-  return loaded ? output_for_kind(result.kind, outputs_) : nullptr;
-}
-
-void load_and_render(ScriptReader& reader, ShaderResult& result, ScriptTarget& target) {
-  if (result.out_of_memory) return;
-  const bool ran_through = guard_shader_step(result, [&] {
-    const bool loaded = load_found_shader(reader, result);
-    if (result.out_of_memory) return;
-    ScriptOutput* const script = target.output_for(reader, result, loaded);
-    if (script == nullptr) return;
-    render(reader, *script, result);
-    if (script == &reader.own_script()) reader.take_script(result);
-  });
-  if (!ran_through) reader.discard_script();
-}
-
 bool failed_for_a_resource(const slc_reader* reader) {
   const int error = slc_reader_errno(reader);
   switch (slc_reader_reason(reader)) {
@@ -145,8 +126,7 @@ bool write_dialog_script(ScriptReader& reader, std::string_view shader_name, con
   ShaderResult result;
   result.start(shader_name);
   if (find_shader(reader, result) == SLC_FOUND_MODULE) flush_outputs(outputs);
-  FileTarget files(outputs);
-  load_and_render(reader, result, files);
+  load_and_render(reader, result, into_files(outputs));
   const bool put = put_result(result, outputs);
   slc_reader_release(reader.reader());
   return put;

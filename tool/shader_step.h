@@ -91,39 +91,45 @@ bool guard_shader_step(ShaderResult& result, Part&& part) {
 // memory leaves the result lost to it, as load_and_render() tells.
 SlcFound find_shader(ScriptReader& reader, ShaderResult& result);
 
-// Where load_and_render() renders a loaded shader's script.
-class ScriptTarget {
- public:
-  // After the load (`loaded` false when it failed): the output to render
-  // the shader's script into, or null for none: a failed load, a kind
-  // without a script, or a shader that the target wants read again.
-  virtual ScriptOutput* output_for(ScriptReader& reader, const ShaderResult& result, bool loaded) = 0;
+// The load half of the shader step: loads what find_shader() found into
+// `result` (its kind, its messages, whether it was lost); false when the load
+// failed.  The reader's own want of memory is a value: the result is then
+// lost to it.  Throws std::bad_alloc when a copy of the tool's own finds no
+// memory: load_and_render() runs it under the guard.
+bool load_found_shader(ScriptReader& reader, ShaderResult& result);
+// Renders the loaded shader's dialog script into `script`.
+void render_shader(ScriptReader& reader, ScriptOutput& script, const ShaderResult& result);
 
- protected:
-  ~ScriptTarget() = default;
-};
+// The shader step: the load half, then the dialog script rendered into the
+// output that `output_for(reader, result, loaded)` gives (null for none: a
+// failed load, a kind without a script, or a shader to be read again), a
+// script rendered into the reader's own buffer taken into `result`.  The
+// whole step runs under guard_shader_step(), and a script that ran out of
+// memory halfway is dropped.  Rendering into a file's output allocates
+// nothing, so a want of memory there comes before any of the script is
+// written.  The reader is released by the caller, after the result is put:
+// a module's finalisation code then runs after its messages and its progress
+// line are out.
+template <class OutputFor>
+void load_and_render(ScriptReader& reader, ShaderResult& result, OutputFor&& output_for) {
+  if (result.out_of_memory) return;
+  const bool ran_through = guard_shader_step(result, [&] {
+    const bool loaded = load_found_shader(reader, result);
+    if (result.out_of_memory) return;
+    ScriptOutput* const script = output_for(reader, static_cast<const ShaderResult&>(result), loaded);
+    if (script == nullptr) return;
+    render_shader(reader, *script, result);
+    if (script == &reader.own_script()) reader.take_script(result);
+  });
+  if (!ran_through) reader.discard_script();
+}
 
-// The outputs' own dialog-script files as a target.
-class FileTarget final : public ScriptTarget {
- public:
-  explicit FileTarget(const DialogOutputs& outputs) : outputs_(outputs) {}
-  ScriptOutput* output_for(ScriptReader& reader, const ShaderResult& result, bool loaded) override;
-
- private:
-  const DialogOutputs& outputs_;
-};
-
-// The shader step: loads what find_shader() found into `result` (its kind,
-// its messages, whether it was lost) and renders its dialog script into the
-// output that `target` gives, taking a script rendered into the reader's own
-// buffer into `result`.  A load that ran out of memory reports it as a
-// value; an allocation of the tool's own that fails is met by
-// guard_shader_step(), with no part of the script kept.  Rendering into a
-// file's output allocates nothing, so a want of memory there comes before
-// any of the script is written.  The reader is released by the caller,
-// after the result is put: a module's finalisation code then runs after its
-// messages and its progress line are out.
-void load_and_render(ScriptReader& reader, ShaderResult& result, ScriptTarget& target);
+// For load_and_render(): the output files of `outputs`.
+inline auto into_files(const DialogOutputs& outputs) {
+  return [&outputs](ScriptReader&, const ShaderResult& result, bool loaded) {
+    return loaded ? output_for_kind(result.kind, outputs) : nullptr;
+  };
+}
 
 // True when the last load of `reader` failed for want of a resource: memory,
 // or descriptors when opening the file (EMFILE, ENFILE, ENOMEM).
