@@ -224,23 +224,29 @@ PARVEX_API void slc_reader_set_path(slc_reader *reader, const char *path);
 /// The user search path; NULL when none was ever set.  Valid until the next
 /// slc_reader_set_path() on the reader.
 PARVEX_API const char *slc_reader_get_path(const slc_reader *reader);
-/// Modes of slc_reader_set_listing_cache().  Off: every candidate is an
-/// existence test (the default).  On: a directory is read once enough
-/// look-ups failed in it to pay for that.  Eager: every directory is read at
-/// its first look-up.
-#define SLC_LISTINGS_OFF 0
-#define SLC_LISTINGS_ON 1
-#define SLC_LISTINGS_EAGER 2
+/// Modes of the search cache, slc_reader_set_listing_cache(); in settings
+/// (ZAVEDO_LISTINGS) they are the words "off", "on" and "eager".  Off: every
+/// candidate is an existence test (the default).  On: a directory is read
+/// once enough look-ups failed in it to pay for that.  Eager: every
+/// directory is read at its first look-up.
+typedef enum SlcListingMode { SLC_LISTINGS_OFF = 0, SLC_LISTINGS_ON = 1, SLC_LISTINGS_EAGER = 2 } SlcListingMode;
 
-/// Sets the reader's search cache and drops what it held (any other `mode` is
-/// SLC_LISTINGS_OFF).  With the cache on, the reader reads each directory of
-/// the search once, and a candidate its listing lacks is absent without a
-/// system call; one it lists is tested as without the cache.  After any load
-/// or unload of a shader module, by any reader, each listing of every reader
-/// is checked against its directory at its next use, and read again when the
-/// directory changed.
+/// Sets the reader's search cache to `mode`, an SlcListingMode (any other
+/// value is SLC_LISTINGS_OFF), and drops what it held.  With the cache on,
+/// the reader reads each directory of the search once, and a candidate its
+/// listing lacks is absent without a system call; one it lists is tested as
+/// without the cache.  Only directories whose look-ups compare names byte
+/// for byte answer from their listing; on network and other file systems
+/// that may fold case, each directory is asked once whether it does.  After
+/// any load or unload of a shader module, by any reader, each listing of
+/// every reader is checked against its directory at its next use, and read
+/// again when the directory changed.
 /// Files that appear otherwise while the cache is on may be missed until it
 /// is set again; so may a change of the current directory.
+/// Readers of one process share listings: a listing lives while a reader
+/// holds it, that is until the reader is freed, its cache is set again, or
+/// the listing's directory is read again; the process keeps no listing that
+/// no reader holds.  A reader holds at most 2 MiB of listings.
 PARVEX_API void slc_reader_set_listing_cache(slc_reader *reader, int mode);
 /// A count that grows when the current directory, ZARNSHADERS or SHADERS
 /// changed since this reader's last call (0 at the first call): what a

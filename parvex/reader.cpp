@@ -195,19 +195,7 @@ void slc_reader_release(slc_reader* reader) {
   }
 }
 
-void slc_reader_set_listing_cache(slc_reader* reader, int mode) {
-  switch (mode) {
-    case SLC_LISTINGS_ON:
-      reader->listings.set_mode(ListingMode::when_it_pays);
-      break;
-    case SLC_LISTINGS_EAGER:
-      reader->listings.set_mode(ListingMode::always);
-      break;
-    default:
-      reader->listings.set_mode(ListingMode::off);
-      break;
-  }
-}
+void slc_reader_set_listing_cache(slc_reader* reader, int mode) { reader->listings.set_mode(mode); }
 
 SlcReason slc_reader_reason(const slc_reader* reader) { return reader->reason; }
 

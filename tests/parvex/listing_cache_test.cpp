@@ -240,7 +240,7 @@ TEST_F(ListingCacheTest, ListingsAreCheckedAgainstTheirDirectoriesAfterAModule) 
     make_empty("lib/kept.slc");
     let_changes_settle();
     ListingCache cache;
-    cache.set_mode(ListingMode::always);
+    cache.set_mode(SLC_LISTINGS_EAGER);
     EXPECT_TRUE(cache.exists("lib/kept.slc"));
     EXPECT_FALSE(cache.exists("lib/later.slc"));
     EXPECT_FALSE(cache.exists("lib/renamed.slc"));
@@ -261,7 +261,7 @@ TEST_F(ListingCacheTest, ListingsSharedBetweenReadersFindWhatExistenceTestsFind)
   make_empty("fresh/s.slc");
   ListingCache fresh_first, fresh_second;
   for (ListingCache* cache : {&fresh_first, &fresh_second}) {
-    cache->set_mode(ListingMode::always);
+    cache->set_mode(SLC_LISTINGS_EAGER);
     EXPECT_FALSE(cache->exists("fresh/later.slc"));
     EXPECT_EQ(cache->listings_read(), 1u) << "the listing of a directory just changed is not shared";
   }
@@ -269,7 +269,7 @@ TEST_F(ListingCacheTest, ListingsSharedBetweenReadersFindWhatExistenceTestsFind)
   make_empty("lib/kept.slc");
   let_changes_settle();
   ListingCache first, second, third;
-  for (ListingCache* cache : {&first, &second, &third}) cache->set_mode(ListingMode::always);
+  for (ListingCache* cache : {&first, &second, &third}) cache->set_mode(SLC_LISTINGS_EAGER);
   EXPECT_TRUE(first.exists("lib/kept.slc"));
   EXPECT_FALSE(second.exists("lib/later.slc"));
   EXPECT_EQ(second.listings_read(), 0u) << "the first reader's listing is taken";
@@ -293,8 +293,8 @@ TEST_F(ListingCacheTest, RentedDirectoryTakesAListingPublishedSinceItsStamp) {
   let_changes_settle();
   fs::current_path(root / "a");
   ListingCache renting, eager;
-  renting.set_mode(ListingMode::when_it_pays);
-  eager.set_mode(ListingMode::always);
+  renting.set_mode(SLC_LISTINGS_ON);
+  eager.set_mode(SLC_LISTINGS_EAGER);
   for (const char* miss : {"lib/x1.slc", "lib/x2.slc"}) EXPECT_FALSE(renting.exists(miss));
   EXPECT_TRUE(eager.exists("lib/a_only.slc"));
   fs::current_path(root / "b");
@@ -304,7 +304,7 @@ TEST_F(ListingCacheTest, RentedDirectoryTakesAListingPublishedSinceItsStamp) {
   EXPECT_TRUE(renting.exists("lib/b_other.slc")) << "a's listing taken for b's directory";
   fs::current_path(root / "a");
   ListingCache later;
-  later.set_mode(ListingMode::when_it_pays);
+  later.set_mode(SLC_LISTINGS_ON);
   for (const char* miss : {"lib/x1.slc", "lib/x2.slc", "lib/x3.slc"}) EXPECT_FALSE(later.exists(miss));
   make_empty("lib/made_after.slc");
   EXPECT_FALSE(later.exists("lib/made_after.slc")) << "the published listing answers";
@@ -318,7 +318,7 @@ TEST_F(ListingCacheTest, RentedDirectoryTakesAListingPublishedSinceItsStamp) {
 TEST_F(ListingCacheTest, ListingOfADirectoryChangedJustBeforeIsReadAgain) {
   make_empty("lib/kept.slc");
   ListingCache cache;
-  cache.set_mode(ListingMode::always);
+  cache.set_mode(SLC_LISTINGS_EAGER);
   EXPECT_FALSE(cache.exists("lib/later.slc"));
   run_a_module();
   EXPECT_FALSE(cache.exists("lib/later.slc"));
@@ -466,7 +466,7 @@ TEST_F(ListingCacheTest, DirectoryPastTheBudgetIsNotListed) {
   for (int i = 0; i < 100; ++i) make_empty("lib/s" + std::to_string(i) + ".slc");
   for (const auto& [budget, listed] : {std::pair{std::size_t{1024}, true}, std::pair{std::size_t{512}, false}}) {
     ListingCache cache(budget);
-    cache.set_mode(ListingMode::always);
+    cache.set_mode(SLC_LISTINGS_EAGER);
     EXPECT_FALSE(cache.exists("lib/later.slc"));
     make_empty("lib/later.slc");
     EXPECT_EQ(cache.exists("lib/later.slc"), !listed) << "budget " << budget;
@@ -478,7 +478,7 @@ TEST_F(ListingCacheTest, DirectoryPastTheBudgetIsNotListed) {
 TEST_F(ListingCacheTest, PathsNamingADirectoryItselfAreTested) {
   make_empty("lib/s.slc");
   ListingCache cache;
-  cache.set_mode(ListingMode::always);
+  cache.set_mode(SLC_LISTINGS_EAGER);
   for (const char* path : {"./", "lib/", "lib/.", "lib/..", "lib//", "lib/s.slc/", "nope/", "nope/.."}) {
     EXPECT_EQ(cache.exists(path), platform_path_exists(path)) << path;
   }
@@ -486,11 +486,11 @@ TEST_F(ListingCacheTest, PathsNamingADirectoryItselfAreTested) {
 
 TEST_F(ListingCacheTest, OffMeansExistenceTestsOnly) {
   ListingCache cache;
-  EXPECT_EQ(cache.mode(), ListingMode::off);
-  cache.set_mode(ListingMode::always);
+  EXPECT_EQ(cache.mode(), SLC_LISTINGS_OFF);
+  cache.set_mode(SLC_LISTINGS_EAGER);
   EXPECT_FALSE(cache.exists("lib/s.slc"));
   make_empty("lib/s.slc");
-  cache.set_mode(ListingMode::off);
+  cache.set_mode(SLC_LISTINGS_OFF);
   EXPECT_TRUE(cache.exists("lib/s.slc"));
 }
 
