@@ -20,13 +20,15 @@ constexpr std::uint32_t base_misses = 2;
 constexpr std::uint64_t size_per_miss = 1024;
 
 // Where a server decides, each failed existence test is a round trip, and
-// so is each part of a listing: over sshfs on 127.0.0.1 a failed test costs
-// about 250 us, opening and reading a directory about 3 round trips plus
-// one per 100 names or so (3 KiB of the server's directory size), and the
-// case probe one more.  So the same tenth is reached after 2 failed tests
-// plus one per 32 KiB of the directory's size: a directory of a thousand
-// names or fewer is read once 2 tests failed there.
-constexpr std::uint64_t server_size_per_miss = 32 * 1024;
+// a listing costs a few round trips plus some per name.  Over sshfs on
+// 127.0.0.1, cold, a failed test costs 256 us; opening and reading a
+// directory of 125 names (4 KiB) 1.7 ms, the cost of 7 failed tests, and one
+// of 20,000 names (528 KiB) 78 ms, that of 306: about 0.6 failed tests per
+// KiB, against 12 on ext4.  So the same tenth is reached after 2 failed
+// tests plus one per 16 KiB: a directory of up to 500 names or so is read
+// once 2 tests failed there, and each failed test costs a round trip
+// where it costs a microsecond locally.
+constexpr std::uint64_t server_size_per_miss = 16 * 1024;
 
 // Bound on the directories a reader keeps apart (their count grows with
 // names whose directory parts all differ); further ones are searched by
