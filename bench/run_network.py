@@ -12,7 +12,8 @@ turn: zavedo with ZAVEDO_JOBS=1, zavedo with --jobs threads, the I/O floor
 (io_floor, existence tests one by one) and the listing floor (io_floor
 --listing, each directory read once).  Prints the medians and each zavedo
 run against both floors; goals: serial at most 0.3x of the floor, 8 threads
-at most 0.08x.
+at most 0.08x.  Before the rounds, zavedo must write the same bytes with
+the listings on, serial and threaded, as with them off.
 
 With --strace, one more serial run (also on a fresh mount) runs under
 strace, and the path look-ups and opens a shader are counted: every system
@@ -34,6 +35,7 @@ import sys
 import time
 
 import benchlib
+import same_output
 from benchlib import median_ms, median_ratio
 
 SERIAL_GOAL = 0.3      # serial zavedo / floor, wall
@@ -181,6 +183,13 @@ def main():
     server = SftpServer(options.work)
     try:
         stdout_copy = os.path.join(options.work, "zavedo.stdout")
+        # The listings find what existence tests find.
+        outputs = []
+        for env in (dict(serial_env, ZAVEDO_LISTINGS="off"), serial_env, threaded_env):
+            with FreshMount(server, remote, mountpoint):
+                outputs.append(same_output.outputs_of(zavedo, cwd, env, corpus.arguments))
+        if outputs[1] != outputs[0] or outputs[2] != outputs[0]:
+            sys.exit("zavedo with listings writes other bytes than without them on sshfs")
         with FreshMount(server, remote, mountpoint):
             benchlib.run(command, cwd, serial_env, stdout_copy)
         floor = [floor_program, benchlib.output_counts(cwd, stdout_copy)] + corpus.arguments

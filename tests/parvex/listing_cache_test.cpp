@@ -281,6 +281,34 @@ TEST_F(ListingCacheTest, ListingsSharedBetweenReadersFindWhatExistenceTestsFind)
   EXPECT_TRUE(second.exists("lib/later.slc"));
 }
 
+// A long-lived host, with a reader kept all along and short-lived readers
+// beside it, across 10,000 directories: each listing lives while a reader
+// holds it, sharing does not stop however many were made, and the process
+// keeps no listing that no reader holds.
+TEST_F(ListingCacheTest, LongLivedHostHoldsOnlyTheListingsItsReadersHold) {
+  constexpr int directories = 10000;
+  constexpr int host_reset_every = 1000;
+  for (int i = 0; i < directories; ++i) make_empty("d" + std::to_string(i) + "/s.slc");
+  let_changes_settle();
+  Reader host = reader_with(SLC_LISTINGS_EAGER, "");
+  for (int i = 0; i < directories; ++i) {
+    const std::string search = "d" + std::to_string(i);
+    if (i % host_reset_every == 0) slc_reader_set_listing_cache(host.get(), SLC_LISTINGS_EAGER);
+    slc_reader_set_path(host.get(), search.c_str());
+    ASSERT_EQ(outcome(host.get(), "s"), "2 " + search + "/s.slc");
+    Reader visitor = reader_with(SLC_LISTINGS_EAGER, search);
+    ASSERT_EQ(outcome(visitor.get(), "s"), "2 " + search + "/s.slc");
+    ASSERT_EQ(visitor->listings.listings_read(), 0u) << "the host's listings taken, directory " << i;
+  }
+  const std::size_t held = host->listings.listings_held();
+  EXPECT_EQ(held, std::size_t{host_reset_every} + 1) << "its last thousand directories and the current one";
+  const auto [entries, held_by_readers] = shared_listings().entries_and_held();
+  EXPECT_EQ(held_by_readers, held);
+  EXPECT_LE(entries, 2 * held + 64) << "entries of listings no reader holds are dropped";
+  host.reset();
+  EXPECT_EQ(shared_listings().entries_and_held().second, 0u);
+}
+
 // A reader that has not yet found reading a directory worth it takes a
 // listing another reader published since, unless a module ran since it took
 // the directory's stamp: the path may name another directory by then.
