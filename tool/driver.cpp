@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "tool/command_line.h"
 #include "tool/jobs.h"
 #include "tool/read_ahead.h"
 #include "tool/shader_step.h"
@@ -99,17 +100,16 @@ void write_banners(OutputSet& outputs, std::time_t start) {
 // False when a shader was lost (its file found but not read, or not opened
 // for want of a resource).  On a terminal
 // each progress line is shown as soon as it is written.
-bool walk_arguments(int argc, char** argv, ScriptReader& reader, const DialogOutputs& outputs, int jobs) {
+bool walk_arguments(const NameList& shaders, ScriptReader& reader, const DialogOutputs& outputs, int jobs) {
   const bool line_by_line = system_is_terminal(standard_output_descriptor);
-  std::size_t count = 0;
-  while (1 + count < static_cast<std::size_t>(argc) && has_slc_suffix(argv[1 + count])) ++count;
   const auto after_each = [&outputs, line_by_line] {
     if (line_by_line) outputs.progress->flush();
   };
   if (jobs > 1) {
-    return write_dialog_scripts_ahead(reader, argv + 1, count, outputs, static_cast<std::size_t>(jobs), after_each);
+    return write_dialog_scripts_ahead(reader, shaders.data(), shaders.size(), outputs, static_cast<std::size_t>(jobs),
+                                      after_each);
   }
-  return write_dialog_scripts(reader, argv + 1, count, outputs, after_each);
+  return write_dialog_scripts(reader, shaders.data(), shaders.size(), outputs, after_each);
 }
 
 // Reports every output that lost text; false when there was one.
@@ -143,7 +143,11 @@ std::string format_banner_time(std::time_t when) {
 namespace {
 
 int run(int argc, char** argv) {
+  // Before the standard streams are readied: a list on a closed standard
+  // input is an input that cannot be read, not an empty one.
+  const CommandLine command = read_command_line(argc, argv);
   if (!ready_standard_streams()) return 1;
+  if (command.request != CommandLine::walk) return answer_request(command);
   const int jobs = jobs_of_this_run();
   ScriptReader reader;
   if (!reader.usable()) throw std::bad_alloc();
@@ -154,9 +158,10 @@ int run(int argc, char** argv) {
   write_banners(outputs, start);
   // Each reading thread holds one shader file open at a time.
   const int threads = jobs_within_descriptors(jobs);
-  const bool all_read = walk_arguments(argc, argv, reader, outputs.by_kind(progress), threads);
+  const bool all_read = walk_arguments(command.shaders, reader, outputs.by_kind(progress), threads);
   close_all(outputs);
   progress.flush();
+  if (command.stop) warn_of_stop(*command.stop);
   const bool all_written = report_write_errors(outputs, progress);
   return all_read && all_written ? 0 : 1;
 }
