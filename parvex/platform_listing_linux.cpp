@@ -10,8 +10,10 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "parvex/platform.h"
@@ -94,8 +96,13 @@ bool read_names(int fd, NameSink take, void* context) {
   }
 }
 
+// Nanoseconds since 1970, held at the bounds of 64 bits (about 292 years
+// either way) for the times a server may make up, so that nothing wraps.
 std::int64_t nanoseconds(const struct timespec& time) {
-  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+  constexpr std::int64_t second = 1'000'000'000;
+  constexpr std::int64_t most_seconds = std::numeric_limits<std::int64_t>::max() / second - 1;
+  const std::int64_t seconds = std::clamp<std::int64_t>(time.tv_sec, -most_seconds, most_seconds);
+  return seconds * second + time.tv_nsec;
 }
 
 DirectoryStamp stamp_of(const struct stat& info) {

@@ -503,6 +503,22 @@ TEST_F(ListingCacheTest, DirectoryPastTheBudgetIsNotListed) {
   }
 }
 
+// Times far from now, as a server may give them, past what 64 bits of
+// nanoseconds hold: the listing is still exact (and nothing wraps).
+TEST_F(ListingCacheTest, DirectoryTimesBeyondNanosecondRangeAreTakenAsTheyCome) {
+  make_empty("future/s.slc");
+  make_empty("past/s.slc");
+  const struct {
+    const char* directory;
+    time_t seconds;
+  } cases[] = {{"future", time_t{13'000'000'000}}, {"past", time_t{-13'000'000'000}}};
+  for (const auto& c : cases) {
+    const struct timespec times[2] = {{c.seconds, 0}, {c.seconds, 0}};
+    if (utimensat(AT_FDCWD, c.directory, times, 0) != 0) GTEST_SKIP() << "this file system keeps no such times";
+  }
+  EXPECT_EQ(disagreement("future:past", {"s", "t"}, 3), "");
+}
+
 TEST_F(ListingCacheTest, PathsNamingADirectoryItselfAreTested) {
   make_empty("lib/s.slc");
   ListingCache cache;
