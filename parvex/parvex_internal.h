@@ -62,7 +62,6 @@ struct HeldShader {
   const char* name = nullptr;        // in `texts`, or null when no shader is held
   const char* found_path = nullptr;  // in `texts`: the file the last load found, or null
   ArgType type = ARG_TYPE_UNKNOWN;   // kind of the last loaded shader; kept by the release
-  int text_fd = -1;                  // open compiled shader text file, or -1
   int found_fd = -1;                 // found_path opened by the search for the load that follows, or -1
   void* module = nullptr;            // loaded shader module, or null
   TextStore texts;                   // names, spaces and string defaults
@@ -143,7 +142,7 @@ struct slc_reader {
   MessageLog messages;                   // messages of the last load
   SlcReason reason = SLC_REASON_NONE;    // why the last load failed
   int error_number = 0;                  // errno that goes with `reason`, or 0
-  std::unique_ptr<Tokenizer> tokenizer;  // made at the first text load, with its input block, and kept
+  std::unique_ptr<Tokenizer> tokenizer;  // made at the first text load, with its input block, and kept; owns the text file
   ListingCache listings;                 // the search cache; off unless slc_reader_set_listing_cache()
   SearchSetting last_setting;            // as slc_reader_search_generation() last saw it
   bool setting_seen = false;             // false until it first looked, or after it could not keep what it saw
@@ -159,6 +158,9 @@ struct slc_reader {
 
 // The shader kind named by `word` ("surface", "light", ...); false for any other word.
 bool slc_kind_of_word(std::string_view word, ArgType& kind);
+// The argument type that a declaration's type word names ("float", "point",
+// ...); unknown for any other word.
+ArgType slc_type_of_word(std::string_view word);
 
 // ---- Loaders --------------------------------------------------------------
 
@@ -166,6 +168,14 @@ bool slc_kind_of_word(std::string_view word, ArgType& kind);
 int slc_load_text(slc_reader& reader, const char* path);
 // Loads a compiled shader text held in memory; `path` names it in messages.
 int slc_load_text_memory(slc_reader& reader, const char* data, std::size_t size, const char* path);
+
+// What read_body_part() read.
+enum class BodyPart { declaration, code_section, end };
+// Reads the next part of a compiled shader's body: a parameter declaration,
+// into the next record of `shader`, or the keyword of a code section, whose
+// code is left unread; `end` when the input ends before either.  The body
+// goes on after a declaration keyword, or after the last declaration.
+BodyPart read_body_part(Tokenizer& input, HeldShader& shader);
 
 // Loads the module file at `path` along search text `search` (null means ".")
 // into `*module`: 0 loaded, -5 file not found, -3 refused by the loader, whose

@@ -183,12 +183,7 @@ void slc_reader_release(slc_reader* reader) {
   shader.texts.clear();
   reader->found_kind = SLC_FOUND_NONE;
   close_found_file(shader);
-  if (shader.text_fd >= 0) {
-    platform_close_file(shader.text_fd);
-    shader.text_fd = -1;
-    // A load that ran out of memory may have opened the file before it had a tokenizer.
-    if (reader->tokenizer != nullptr) reader->tokenizer->drop_input();
-  }
+  if (reader->tokenizer != nullptr) reader->tokenizer->close();
   if (shader.module != nullptr) {
     platform_unload_library(shader.module);
     shader.module = nullptr;

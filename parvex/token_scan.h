@@ -1,7 +1,6 @@
 // The token rules over bytes in memory, written once: where the token at a
 // position begins and ends, its kind and its text.  The tokenizer drives
-// them over its block, and the text loader's whole-declaration path reads
-// ahead with them in the same block.
+// them over its block.
 //
 // The bytes scanned are followed by two carriage returns, which no rule
 // takes into a word, a number, a blank or a string, so every loop below is a
@@ -16,7 +15,15 @@
 
 #include "parvex/decimal.h"
 #include "parvex/platform.h"
-#include "parvex/tokenizer.h"
+
+// Token kinds: a single character that is none of the first three is a token
+// of its own, whose kind is its byte value.
+enum {
+  SLC_TOKEN_NONE = -1,    // end of input
+  SLC_TOKEN_WORD = 65,    // identifier
+  SLC_TOKEN_NUMBER = 49,  // number, unconverted
+  SLC_TOKEN_STRING = 34,  // text between double quotes
+};
 
 namespace slc_scan {
 
@@ -74,7 +81,7 @@ inline const unsigned char* word_end(const unsigned char* first) {
 struct Token {
   int kind;                    // SLC_TOKEN_NONE: only blanks up to the end
   const unsigned char* first;  // where the token begins, its opening quote included
-  std::string_view text;       // the token's text
+  std::string_view text;       // the token's text; empty for SLC_TOKEN_NONE
   const unsigned char* next;   // what follows it: the new lookahead
   float value;                 // slc_text_to_float(text), when has_value
   bool has_value;              // a number token whose value the short conversion took
@@ -91,6 +98,7 @@ PARVEX_ALWAYS_INLINE Token scan(const unsigned char* p, const unsigned char* end
   token.has_value = false;
   if (p == end) {
     token.kind = SLC_TOKEN_NONE;
+    token.text = {};
     token.next = p;
     return token;
   }
