@@ -142,7 +142,7 @@ struct slc_reader {
   MessageLog messages;                   // messages of the last load
   SlcReason reason = SLC_REASON_NONE;    // why the last load failed
   int error_number = 0;                  // errno that goes with `reason`, or 0
-  std::unique_ptr<Tokenizer> tokenizer;  // made at the first text load, with its input block, and kept; owns the text file
+  std::unique_ptr<Tokenizer> tokenizer;  // made at the first text load and kept; owns the text file
   ListingCache listings;                 // the search cache; off unless slc_reader_set_listing_cache()
   SearchSetting last_setting;            // as slc_reader_search_generation() last saw it
   bool setting_seen = false;             // false until it first looked, or after it could not keep what it saw
