@@ -10,9 +10,12 @@
 
 namespace {
 
+using slc_scan::spells;
 using slc_scan::Token;
 
-bool is_code_keyword(std::string_view text) { return text == "initcode" || text == "local" || text == "code"; }
+bool is_code_keyword(std::string_view text) {
+  return spells(text, "initcode") || spells(text, "local") || spells(text, "code");
+}
 
 // A default value: the number at the start of the token's text, 0 for none.
 // The scan has converted almost every number token already.
@@ -77,12 +80,15 @@ void read_array_length(Tokenizer& input, SHADER_ARG& arg) {
 
 }  // namespace
 
+// The keyword and the detail word are tested in place, as the words they
+// are; the end of the input counts after the keyword and the token after it.
 BodyPart read_body_part(Tokenizer& input, HeldShader& shader) {
-  Token token = input.get_token();
-  if (is_declaration_keyword(token.text)) token = input.get_token();
-  if (input.at_end()) return BodyPart::end;
-  const bool varying = token.text == "varying";
-  if (varying || token.text == "uniform") token = input.get_token();
+  if (!input.take_keyword("param")) input.take_keyword("oparam");
+  const bool varying = input.take_keyword("varying");
+  const bool has_detail = varying || input.take_keyword("uniform");
+  if (has_detail && input.at_end()) return BodyPart::end;
+  const Token token = input.get_token();
+  if (!has_detail && input.at_end()) return BodyPart::end;
   if (is_code_keyword(token.text)) return BodyPart::code_section;
 
   const ArgType type = slc_type_of_word(token.text);

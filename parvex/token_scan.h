@@ -11,6 +11,8 @@
 #define PARVEX_TOKEN_SCAN_H
 
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "parvex/decimal.h"
@@ -36,6 +38,7 @@ enum : unsigned char {
   BLANK = 8,        // space, horizontal tab, line feed; not carriage return
   STRING_END = 16,  // double quote, line feed, carriage return
   NUMBER_START = 32,
+  WORD = LETTER | DIGIT | UNDERSCORE,  // what an identifier goes on with
 };
 
 constexpr std::array<unsigned char, 256> make_classes() {
@@ -58,6 +61,13 @@ inline constexpr std::array<unsigned char, 256> classes = make_classes();
 
 inline bool is_in(unsigned char c, unsigned char class_bits) { return (classes[c] & class_bits) != 0; }
 
+// Whether a token's text is `word`: a comparison of a length known when
+// compiling, which needs no library call.
+template <std::size_t size>
+bool spells(std::string_view text, const char (&word)[size]) {
+  return text.size() == size - 1 && std::memcmp(text.data(), word, size - 1) == 0;
+}
+
 // A line feed, or a carriage return directly followed by one: two bytes.
 inline bool is_line_pair(const unsigned char* p) { return p[0] == '\r' && p[1] == '\n'; }
 
@@ -73,7 +83,7 @@ inline const unsigned char* skip_blanks(const unsigned char* p) {
 // The end of the word whose first byte, a letter or underscore, is at `first`.
 inline const unsigned char* word_end(const unsigned char* first) {
   const unsigned char* last = first + 1;
-  while (is_in(*last, LETTER | DIGIT | UNDERSCORE)) ++last;
+  while (is_in(*last, WORD)) ++last;
   return last;
 }
 

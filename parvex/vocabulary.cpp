@@ -73,9 +73,13 @@ bool slc_kind_of_word(std::string_view word, ArgType& kind) {
   return false;
 }
 
+// The first letters tell the words apart but for one pair, and spare most
+// comparisons of the texts.
 ArgType slc_type_of_word(std::string_view word) {
+  if (word.empty()) return ARG_TYPE_UNKNOWN;
   for (const ArgType type : declared_types) {
-    if (word == type_words[type]) return type;
+    const std::string_view type_word = type_words[type];
+    if (type_word[0] == word[0] && type_word == word) return type;
   }
   return ARG_TYPE_UNKNOWN;
 }
