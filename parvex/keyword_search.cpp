@@ -21,8 +21,8 @@ const unsigned char* find_param_plain(const unsigned char* p, const unsigned cha
 namespace {
 
 // The first "param" among the positions of `starts` (bit i: "pa" at p + i),
-// or nullptr.
-const unsigned char* first_param(const unsigned char* p, const unsigned char* end, unsigned starts) {
+// or nullptr.  Unused where the target has no SSE2 (a plain i686 build).
+[[maybe_unused]] const unsigned char* first_param(const unsigned char* p, const unsigned char* end, unsigned starts) {
   for (; starts != 0; starts &= starts - 1) {
     const unsigned char* candidate = p + std::countr_zero(starts);
     if (end - candidate >= 5 && std::memcmp(candidate, "param", 5) == 0) return candidate;

@@ -1,6 +1,10 @@
-// The platform calls of the reader, one small file per concern
-// (platform_files.cpp, platform_listing.cpp, platform_dynlib.cpp,
-// platform_environment.cpp); the rest of the reader stays portable.
+// The platform calls of the reader, one small file per concern and system
+// (platform_files_posix.cpp and platform_files_windows.cpp,
+// platform_dynlib_posix.cpp and platform_dynlib_windows.cpp,
+// platform_listing_linux.cpp and platform_listing_none.cpp, and the portable
+// platform_environment.cpp), the build taking each system's own; the rest of
+// the reader stays portable.  File descriptors and error numbers are those of
+// the C runtime on every system.
 #ifndef PARVEX_PLATFORM_H
 #define PARVEX_PLATFORM_H
 

@@ -1,18 +1,15 @@
 #include "tool/driver.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "tool/command_line.h"
 #include "tool/jobs.h"
 #include "tool/read_ahead.h"
 #include "tool/shader_step.h"
+#include "tool/system.h"
 
 namespace {
 
@@ -38,19 +35,11 @@ struct OutputSet {
   }
 };
 
-// Descriptors 0, 1 and 2 that are closed are opened on /dev/null, so that no
-// file of the run takes one of their numbers and receives what is meant for
-// a standard stream.  In ascending order, each open takes the lowest free
-// number, which is the one being filled.
-bool open_standard_descriptors() {
-  for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
-    if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
-    if (open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY) < 0) {
-      std::fprintf(stderr, "zavedo: cannot open /dev/null: %s\n", std::strerror(errno));
-      return false;
-    }
-  }
-  return true;
+bool ready_standard_streams() {
+  int error = 0;
+  if (system_ready_standard_streams(error)) return true;
+  std::fprintf(stderr, "zavedo: cannot open /dev/null: %s\n", std::strerror(error));
+  return false;
 }
 
 void report_open_failure(const char* name, int error) {
@@ -60,15 +49,16 @@ void report_open_failure(const char* name, int error) {
 // Truncates the file, then keeps it open for appending, so that nothing of an
 // earlier run survives.
 bool open_output(OutputFile& output) {
-  constexpr mode_t mode = 0666;  // what fopen() gives a new file, less the umask
-  const int created = open(output.name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (created < 0 || close(created) != 0) {
-    report_open_failure(output.name, errno);
+  int error = 0;
+  const int created = system_open_output(output.name, true, error);
+  if (created >= 0) error = system_close(created);
+  if (created < 0 || error != 0) {
+    report_open_failure(output.name, error);
     return false;
   }
-  output.descriptor = open(output.name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, mode);
+  output.descriptor = system_open_output(output.name, false, error);
   if (output.descriptor < 0) {
-    report_open_failure(output.name, errno);
+    report_open_failure(output.name, error);
     return false;
   }
   output.text = std::make_unique<ScriptOutput>(output.descriptor);
@@ -82,7 +72,7 @@ void close_all(OutputSet& outputs) {
   for (OutputFile& output : outputs.files) {
     if (output.descriptor < 0) continue;
     if (output.text != nullptr) output.text->flush();
-    if (close(output.descriptor) != 0) output.close_error = errno;
+    output.close_error = system_close(output.descriptor);
     output.descriptor = -1;
   }
 }
@@ -110,17 +100,16 @@ void write_banners(OutputSet& outputs, std::time_t start) {
 // False when a shader was lost (its file found but not read, or not opened
 // for want of a resource).  On a terminal
 // each progress line is shown as soon as it is written.
-bool walk_arguments(int argc, char** argv, ScriptReader& reader, const DialogOutputs& outputs, int jobs) {
-  const bool line_by_line = isatty(STDOUT_FILENO) == 1;
-  std::size_t count = 0;
-  while (1 + count < static_cast<std::size_t>(argc) && has_slc_suffix(argv[1 + count])) ++count;
+bool walk_arguments(const NameList& shaders, ScriptReader& reader, const DialogOutputs& outputs, int jobs) {
+  const bool line_by_line = system_is_terminal(standard_output_descriptor);
   const auto after_each = [&outputs, line_by_line] {
     if (line_by_line) outputs.progress->flush();
   };
   if (jobs > 1) {
-    return write_dialog_scripts_ahead(reader, argv + 1, count, outputs, static_cast<std::size_t>(jobs), after_each);
+    return write_dialog_scripts_ahead(reader, shaders.data(), shaders.size(), outputs, static_cast<std::size_t>(jobs),
+                                      after_each);
   }
-  return write_dialog_scripts(reader, argv + 1, count, outputs, after_each);
+  return write_dialog_scripts(reader, shaders.data(), shaders.size(), outputs, after_each);
 }
 
 // Reports every output that lost text; false when there was one.
@@ -144,8 +133,7 @@ std::string format_banner_time(std::time_t when) {
   static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::tm local{};
-  localtime_r(&when, &local);
+  const std::tm local = system_local_time(when);
   char text[64];
   std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %d\n", weekdays[local.tm_wday], months[local.tm_mon],
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, local.tm_year + 1900);
@@ -155,23 +143,23 @@ std::string format_banner_time(std::time_t when) {
 namespace {
 
 int run(int argc, char** argv) {
-  // A pipe whose reading end went away makes a failed write, which is
-  // reported, instead of a silent death.
-  std::signal(SIGPIPE, SIG_IGN);
-  if (!open_standard_descriptors()) return 1;
+  if (!ready_standard_streams()) return 1;
+  const CommandLine command = read_command_line(argc, argv);
+  if (command.request != CommandLine::walk) return answer_request(command);
   const int jobs = jobs_of_this_run();
   ScriptReader reader;
   if (!reader.usable()) throw std::bad_alloc();
   OutputSet outputs;
   if (!open_all(outputs)) return 1;
-  ScriptOutput progress(STDOUT_FILENO);
+  ScriptOutput progress(standard_output_descriptor);
   const std::time_t start = std::time(nullptr);
   write_banners(outputs, start);
   // Each reading thread holds one shader file open at a time.
   const int threads = jobs_within_descriptors(jobs);
-  const bool all_read = walk_arguments(argc, argv, reader, outputs.by_kind(progress), threads);
+  const bool all_read = walk_arguments(command.shaders, reader, outputs.by_kind(progress), threads);
   close_all(outputs);
   progress.flush();
+  if (command.stop) warn_of_stop(*command.stop);
   const bool all_written = report_write_errors(outputs, progress);
   return all_read && all_written ? 0 : 1;
 }

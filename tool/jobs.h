@@ -25,8 +25,9 @@ int jobs_of_this_run();
 constexpr int descriptor_reserve = 3;
 
 // `jobs`, or fewer, so that each reading thread can hold a shader file open
-// within the process's limit on open files (RLIMIT_NOFILE), after those open
-// now and the reserve; at least 1.  A run on more threads than descriptors
+// within the process's limit on open files (RLIMIT_NOFILE; on Windows, the C
+// runtime's table of descriptors), after those open now and the reserve; at
+// least 1.  A run on more threads than descriptors
 // would lose shaders that a serial run reads.
 int jobs_within_descriptors(int jobs);
 

@@ -1,28 +1,6 @@
 #include "tool/script_output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
-namespace {
-
-// Writes all `length` bytes at `text`, going on after a short write and
-// repeating a write that a signal interrupted; gives 0, or the errno of the
-// write that failed.
-int write_all(int descriptor, const char* text, std::size_t length) {
-  while (length > 0) {
-    const ssize_t written = ::write(descriptor, text, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    text += written;
-    length -= static_cast<std::size_t>(written);
-  }
-  return 0;
-}
-
-}  // namespace
+#include "tool/system.h"
 
 ScriptOutput::ScriptOutput(int descriptor)
     : descriptor_(descriptor),
@@ -38,7 +16,7 @@ void ScriptOutput::flush() {
   if (memory_ != nullptr) {
     memory_->append(buffer_.get(), length);
   } else if (error_ == 0) {
-    error_ = write_all(descriptor_, buffer_.get(), length);
+    error_ = system_write_all(descriptor_, buffer_.get(), length);
   }
   handed_over_ = (handed_over_ + length) % buffer_size;
   next_ = buffer_.get();

@@ -2,7 +2,8 @@
 
 The library's files stand in a stated order, one file a line, callers above
 the files they call (LIBRARY.txt beside this script; blank lines and text
-after '#' are left out).  Every call must stay within its file or go to a
+after '#' are left out; a file of one system is listed without the system's
+suffix).  Every call must stay within its file or go to a
 file lower in the list; a call upwards, and so any cycle however long, fails
 the check.  So does an object file that the list lacks, or a listed file
 without its object file: the list always names the whole library.
@@ -30,9 +31,19 @@ def read_order(path):
     return names
 
 
+# A concern with one file per system is one entry of the list, named
+# without the system: platform_files_posix and platform_files_windows are
+# both platform_files.
+SYSTEM_SUFFIXES = ("_posix", "_linux", "_windows", "_none")
+
+
 def file_name(obj):
-    """reader.cpp.o -> reader"""
-    return os.path.basename(obj).split(".", 1)[0]
+    """reader.cpp.o -> reader; platform_files_posix.cpp.o -> platform_files"""
+    name = os.path.basename(obj).split(".", 1)[0]
+    for suffix in SYSTEM_SUFFIXES:
+        if name.endswith(suffix):
+            return name[: -len(suffix)]
+    return name
 
 
 def symbols(obj):

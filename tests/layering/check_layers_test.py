@@ -5,7 +5,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_layers import problems  # noqa: E402
+from check_layers import file_name, problems  # noqa: E402
 
 ORDER = ["top", "middle", "bottom"]
 FILES = ["top", "middle", "bottom"]
@@ -27,6 +27,19 @@ class Rule(unittest.TestCase):
         for what, files, calls, expected in cases:
             with self.subTest(what):
                 self.assertEqual(problems(ORDER, files, calls), expected)
+
+    def test_a_file_of_one_system_goes_by_its_concern(self):
+        cases = [
+            ("dir/reader.cpp.o", "reader"),
+            ("platform_files_posix.cpp.o", "platform_files"),
+            ("platform_files_windows.cpp.obj", "platform_files"),
+            ("platform_listing_linux.cpp.o", "platform_listing"),
+            ("platform_listing_none.cpp.o", "platform_listing"),
+            ("system_windows.cpp.o", "system"),
+        ]
+        for obj, expected in cases:
+            with self.subTest(obj):
+                self.assertEqual(file_name(obj), expected)
 
     def test_a_name_listed_twice(self):
         self.assertEqual(problems(["top", "bottom", "top"], ["top", "bottom"], set()), ["top is listed twice"])

@@ -1,10 +1,5 @@
 // Directory listings on Linux: getdents64 over a directory descriptor, on
-// file systems whose look-ups compare names as bytes.  Other systems list
-// nothing, and every look-up there is an existence test.
-#include "parvex/platform.h"
-
-#if defined(__linux__)
-
+// file systems whose look-ups compare names as bytes.
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -17,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+
+#include "parvex/platform.h"
 
 namespace {
 
@@ -123,13 +120,3 @@ ListResult platform_list_directory(const char* path, NameSink take, void* contex
   check_case = listed && static_cast<unsigned long>(file_system.f_type) == XFS_SUPER_MAGIC;
   return listed ? ListResult::listed : ListResult::cannot_list;
 }
-
-#else
-
-DirectoryState platform_directory_stamp(const char*, DirectoryStamp&) { return DirectoryState::unknown; }
-
-ListResult platform_list_directory(const char*, NameSink, void*, DirectoryStamp&, bool&) {
-  return ListResult::cannot_list;
-}
-
-#endif
