@@ -143,8 +143,10 @@ std::string format_banner_time(std::time_t when) {
 namespace {
 
 int run(int argc, char** argv) {
-  if (!ready_standard_streams()) return 1;
+  // Before the standard streams are readied: a list on a closed standard
+  // input is an input that cannot be read, not an empty one.
   const CommandLine command = read_command_line(argc, argv);
+  if (!ready_standard_streams()) return 1;
   if (command.request != CommandLine::walk) return answer_request(command);
   const int jobs = jobs_of_this_run();
   ScriptReader reader;

@@ -93,6 +93,17 @@ TEST(NameList, EightyThousandNamesEachGetTheirLineAndScript) {
   EXPECT_TRUE(same_bytes("RMshader.ds", scripts, run.files.at("RMshader.ds")));
 }
 
+TEST(NameList, AClosedStandardInputIsAListThatCannotBeRead) {
+  ScratchDir work;
+  write_file("RMshader.ds", "# an older run\n");
+  const auto before = tree_contents(work.path());
+  const ProgramRun run = run_program("/bin/sh", {"-c", "exec \"$0\" @- <&-", ZAVEDO_BINARY}, work.path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "zavedo: cannot read the list on standard input: Bad file descriptor\n");
+  EXPECT_EQ(tree_contents(work.path()), before);
+}
+
 TEST(Options, VersionTouchesNothing) {
   ScratchDir work;
   write_file("RMshader.ds", "# an older run\n");
