@@ -166,14 +166,13 @@ void check_find_in_path(const char* name, const char* search, const std::vector<
   std::vector<std::string> candidates{bare_candidate(name)};
   for (const std::string& element : elements) candidates.push_back(element + name);
   std::string found;
-  const int result = find_in_path(name, search, found, listings);
-  FUZZ_CHECK(result == 0 || result == 1);
+  const bool found_one = find_in_path(name, search, found, listings);
   for (const std::string& candidate : candidates) {
     if (!exists(candidate)) continue;
-    FUZZ_CHECK(result == 1 && found == candidate);
+    FUZZ_CHECK(found_one && found == candidate);
     return;
   }
-  FUZZ_CHECK(result == 0);
+  FUZZ_CHECK(!found_one);
 }
 
 // Within one directory the module comes before the text file; the current

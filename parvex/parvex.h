@@ -140,22 +140,24 @@ typedef struct PARAM_INFO {
 /// A reader: its held shader, user search path, input block and messages.
 typedef struct slc_reader slc_reader;
 
-/// Why the last load of a reader failed.  The values are stable; a new
-/// reason comes after the others, with a new minor version of the library.
+/// Why the last load of a reader failed: slc_reason_name() gives each
+/// reason's word and slc_reason_text() what it means.  The values are
+/// stable; a new reason comes after the others, with a new minor version of
+/// the library.
 typedef enum SlcReason {
-  SLC_REASON_NONE = 0,              ///< "none": the last load succeeded, or there was none
-  SLC_REASON_INVALID_ARGUMENT = 1,  ///< "invalid_argument": a NULL name or buffer
-  SLC_REASON_NOT_FOUND = 2,         ///< "not_found": no candidate file exists
-  SLC_REASON_OPEN_FAILED = 3,       ///< "open_failed": a found file could not be opened (slc_reader_errno())
-  SLC_REASON_READ_FAILED = 4,       ///< "read_failed": reading a found file failed (slc_reader_errno())
-  SLC_REASON_NOT_REGULAR_FILE = 5,  ///< "not_regular_file": the found text file is a directory, FIFO, device...
-  SLC_REASON_NEWER_VERSION = 6,     ///< "newer_version": compiled for a newer reader than SLC_VERSION
-  SLC_REASON_NO_KIND = 7,           ///< "no_kind": the file or module names no shader kind
-  SLC_REASON_MODULE_REFUSED = 8,    ///< "module_refused": the dynamic loader refused the module
-  SLC_REASON_RECORD_SIZE = 9,       ///< "record_size": the module reports another PARAM_INFO size
-  SLC_REASON_NO_TABLE = 10,         ///< "no_table": the module exports no param_info table
-  SLC_REASON_BAD_TABLE = 11,        ///< "bad_table": the module's table has no end record inside its object
-  SLC_REASON_OUT_OF_MEMORY = 12     ///< "out_of_memory": an allocation failed; the reader was left empty (1.2)
+  SLC_REASON_NONE = 0,              ///< "none"
+  SLC_REASON_INVALID_ARGUMENT = 1,  ///< "invalid_argument"
+  SLC_REASON_NOT_FOUND = 2,         ///< "not_found"
+  SLC_REASON_OPEN_FAILED = 3,       ///< "open_failed", with slc_reader_errno()
+  SLC_REASON_READ_FAILED = 4,       ///< "read_failed", with slc_reader_errno()
+  SLC_REASON_NOT_REGULAR_FILE = 5,  ///< "not_regular_file"
+  SLC_REASON_NEWER_VERSION = 6,     ///< "newer_version"
+  SLC_REASON_NO_KIND = 7,           ///< "no_kind"
+  SLC_REASON_MODULE_REFUSED = 8,    ///< "module_refused"
+  SLC_REASON_RECORD_SIZE = 9,       ///< "record_size"
+  SLC_REASON_NO_TABLE = 10,         ///< "no_table"
+  SLC_REASON_BAD_TABLE = 11,        ///< "bad_table"
+  SLC_REASON_OUT_OF_MEMORY = 12     ///< "out_of_memory" (since 1.2)
 } SlcReason;
 
 /// What slc_reader_find() found.

@@ -41,7 +41,7 @@ int find_shader(slc_reader& reader, const char* name) {
     where =
         find_shader_along(module_name.c_str(), text_name.c_str(), environment_path, found, &reader.listings, text_fd);
   if (where != SLC_FOUND_NONE) reader.shader.found_path = reader.shader.texts.copy(found);
-  reader.found_kind = where;
+  reader.found_kind = static_cast<SlcFound>(where);
   return where;
 }
 
@@ -94,11 +94,10 @@ int guarded(slc_reader& reader, const char* name, Load&& load) noexcept {
 // default reader made at the first use must not be able to fail either.
 static_assert(std::is_nothrow_default_constructible_v<slc_reader>);
 
-// A variable's value into `value`, and whether it is set.
-bool take_variable(const char* name, std::string& value) {
+void take_variable(const char* name, SearchSetting::Variable& variable) {
   const char* text = platform_getenv(name);
-  value.assign(text != nullptr ? text : "");
-  return text != nullptr;
+  variable.is_set = text != nullptr;
+  variable.value.assign(text != nullptr ? text : "");
 }
 
 }  // namespace
@@ -107,8 +106,9 @@ bool SearchSetting::take_current() {
   try {
     directory_known = platform_current_directory(device, inode);
     if (!directory_known) device = inode = 0;
-    has_zarnshaders = take_variable("ZARNSHADERS", zarnshaders);
-    has_shaders = take_variable("SHADERS", shaders);
+    for (std::size_t i = 0; i < std::size(search_path_variables); ++i) {
+      take_variable(search_path_variables[i], variables[i]);
+    }
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -183,12 +183,7 @@ void slc_reader_release(slc_reader* reader) {
   shader.texts.clear();
   reader->found_kind = SLC_FOUND_NONE;
   close_found_file(shader);
-  if (shader.text_fd >= 0) {
-    platform_close_file(shader.text_fd);
-    shader.text_fd = -1;
-    // A load that ran out of memory may have opened the file before it had a tokenizer.
-    if (reader->tokenizer != nullptr) reader->tokenizer->drop_input();
-  }
+  if (reader->tokenizer != nullptr) reader->tokenizer->close();
   if (shader.module != nullptr) {
     platform_unload_library(shader.module);
     shader.module = nullptr;
