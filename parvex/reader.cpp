@@ -43,7 +43,7 @@ int find_shader(slc_reader& reader, const char* name) {
     where =
         find_shader_along(module_name.c_str(), text_name.c_str(), environment_path, found, &reader.listings, text_fd);
   if (where != SLC_FOUND_NONE) reader.shader.found_path = reader.shader.texts.copy(found);
-  reader.found_kind = where;
+  reader.found_kind = static_cast<SlcFound>(where);
   return where;
 }
 
@@ -96,11 +96,10 @@ int guarded(slc_reader& reader, const char* name, Load&& load) noexcept {
 // default reader made at the first use must not be able to fail either.
 static_assert(std::is_nothrow_default_constructible_v<slc_reader>);
 
-// A variable's value into `value`, and whether it is set.
-bool take_variable(const char* name, std::string& value) {
+void take_variable(const char* name, SearchSetting::Variable& variable) {
   const char* text = platform_getenv(name);
-  value.assign(text != nullptr ? text : "");
-  return text != nullptr;
+  variable.is_set = text != nullptr;
+  variable.value.assign(text != nullptr ? text : "");
 }
 
 }  // namespace
@@ -109,8 +108,9 @@ bool SearchSetting::take_current() {
   try {
     directory_known = platform_current_directory(device, inode);
     if (!directory_known) device = inode = 0;
-    has_zarnshaders = take_variable("ZARNSHADERS", zarnshaders);
-    has_shaders = take_variable("SHADERS", shaders);
+    for (std::size_t i = 0; i < std::size(search_path_variables); ++i) {
+      take_variable(search_path_variables[i], variables[i]);
+    }
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -152,8 +152,6 @@ PublishedSetting& published_setting() {
   return *published;
 }
 
-const char* value_of(bool set, const std::string& value) { return set ? value.c_str() : nullptr; }
-
 }  // namespace
 
 unsigned long slc_publish_search_setting(void) {
@@ -178,9 +176,7 @@ const char* search_path_for(slc_reader& reader) {
   PublishedSetting& published = published_setting();
   if (!copy.copied || copy.version != published.version.load(std::memory_order_acquire)) {
     const std::lock_guard<std::mutex> lock(published.mutex);
-    const SearchSetting& setting = published.setting;
-    copy.text.assign(chosen_search_path(value_of(setting.has_zarnshaders, setting.zarnshaders),
-                                        value_of(setting.has_shaders, setting.shaders)));
+    copy.text.assign(search_path_of(published.setting));
     copy.version = published.version.load(std::memory_order_relaxed);
     copy.copied = true;
   }
@@ -245,31 +241,14 @@ void slc_reader_release(slc_reader* reader) {
   shader.texts.clear();
   reader->found_kind = SLC_FOUND_NONE;
   close_found_file(shader);
-  if (shader.text_fd >= 0) {
-    platform_close_file(shader.text_fd);
-    shader.text_fd = -1;
-    // A load that ran out of memory may have opened the file before it had a tokenizer.
-    if (reader->tokenizer != nullptr) reader->tokenizer->drop_input();
-  }
+  if (reader->tokenizer != nullptr) reader->tokenizer->close();
   if (shader.module != nullptr) {
     platform_unload_library(shader.module);
     shader.module = nullptr;
   }
 }
 
-void slc_reader_set_listing_cache(slc_reader* reader, int mode) {
-  switch (mode) {
-    case SLC_LISTINGS_ON:
-      reader->listings.set_mode(ListingMode::when_it_pays);
-      break;
-    case SLC_LISTINGS_EAGER:
-      reader->listings.set_mode(ListingMode::always);
-      break;
-    default:
-      reader->listings.set_mode(ListingMode::off);
-      break;
-  }
-}
+void slc_reader_set_listing_cache(slc_reader* reader, int mode) { reader->listings.set_mode(mode); }
 
 SlcReason slc_reader_reason(const slc_reader* reader) { return reader->reason; }
 

@@ -154,7 +154,7 @@ int run(int argc, char** argv) {
   // change the environment.
   ReadAheadSettings settings;
   const int jobs = jobs_of(std::getenv("ZAVEDO_JOBS"));
-  settings.listing_mode = listing_mode_of(std::getenv("ZAVEDO_LISTINGS"));
+  settings.listing_mode = listing_mode_of_this_run();
   ScriptReader reader(settings.listing_mode);
   if (!reader.usable()) throw std::bad_alloc();
   OutputSet outputs;

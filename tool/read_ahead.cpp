@@ -35,7 +35,7 @@ std::size_t script_estimate(std::size_t name_length, int arguments) {
 // readers search with the published setting.
 class ReaderPool {
  public:
-  explicit ReaderPool(int listing_mode) : listing_mode_(listing_mode) {}
+  explicit ReaderPool(SlcListingMode listing_mode) : listing_mode_(listing_mode) {}
 
   // A free reader, or a new one; null, or std::bad_alloc, when out of memory.
   ScriptReader* take() {
@@ -61,7 +61,7 @@ class ReaderPool {
   }
 
  private:
-  const int listing_mode_;
+  const SlcListingMode listing_mode_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<ScriptReader>> owned_;
   std::vector<ScriptReader*> free_;
@@ -156,7 +156,7 @@ class WindowTarget {
 class DialogWork final : public ShaderWork {
  public:
   DialogWork(char* const* arguments, const DialogOutputs& outputs, ScriptReader& writer_reader, std::size_t threads,
-             std::size_t places, int listing_mode)
+             std::size_t places, SlcListingMode listing_mode)
       : arguments_(arguments),
         outputs_(outputs),
         writer_reader_(writer_reader),

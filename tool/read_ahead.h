@@ -9,8 +9,8 @@
 
 // How the read-ahead reads.
 struct ReadAheadSettings {
-  std::size_t threads = 1;             // reading threads, the calling one among them
-  int listing_mode = SLC_LISTINGS_ON;  // the search cache of the readers it makes
+  std::size_t threads = 1;                        // reading threads, the calling one among them
+  SlcListingMode listing_mode = SLC_LISTINGS_ON;  // the search cache of the readers it makes
 };
 
 // Does what write_dialog_script() does for each of the `count` shader

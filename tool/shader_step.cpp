@@ -53,7 +53,7 @@ void ShaderResult::lose_to_out_of_memory() {
   out_of_memory = true;
 }
 
-ScriptReader::ScriptReader(int listing_mode) : reader_(slc_reader_new()) {
+ScriptReader::ScriptReader(SlcListingMode listing_mode) : reader_(slc_reader_new()) {
   if (reader_ == nullptr) return;
   slc_reader_set_message_callback(reader_, nullptr, nullptr);
   slc_reader_set_listing_cache(reader_, listing_mode);

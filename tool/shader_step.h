@@ -42,7 +42,7 @@ class ScriptReader {
  public:
   // A reader with the search cache in `listing_mode` (SLC_LISTINGS_...);
   // usable() is false when out of memory.
-  explicit ScriptReader(int listing_mode);
+  explicit ScriptReader(SlcListingMode listing_mode);
   ~ScriptReader();
   ScriptReader(const ScriptReader&) = delete;
   ScriptReader& operator=(const ScriptReader&) = delete;

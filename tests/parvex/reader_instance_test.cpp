@@ -186,6 +186,29 @@ TEST_F(ReaderInstance, FindThenLoadFoundIsTheLoad) {
   EXPECT_EQ(slc_reader_reason(reader.get()), SLC_REASON_INVALID_ARGUMENT);
 }
 
+// The load takes the found path as it is, searching nothing again: a module
+// found along a relative directory loads from there, and one removed since
+// the find is reported as gone.
+TEST_F(ReaderInstance, LoadFoundTakesTheFoundModuleFile) {
+  std::filesystem::create_directory("lib");
+  copy_test_module("fullshader", "lib/m.intelnt.slc");
+  Reader reader = new_reader();
+  slc_reader_set_message_callback(reader.get(), nullptr, nullptr);
+  slc_reader_set_path(reader.get(), "lib");
+  ASSERT_EQ(slc_reader_find(reader.get(), "m"), SLC_FOUND_MODULE);
+  EXPECT_STREQ(slc_reader_found_path(reader.get()), "lib/m.intelnt.slc");
+  ASSERT_EQ(slc_reader_load_found(reader.get()), 0) << slc_reader_messages(reader.get());
+  EXPECT_EQ(slc_reader_arg_count(reader.get()), 13);
+  slc_reader_release(reader.get());
+
+  ASSERT_EQ(slc_reader_find(reader.get(), "m"), SLC_FOUND_MODULE);
+  std::filesystem::remove("lib/m.intelnt.slc");
+  EXPECT_EQ(slc_reader_load_found(reader.get()), -1);
+  EXPECT_STREQ(slc_reader_messages(reader.get()), "Found DSO lib/m.intelnt.slc, but couln't dlopen: \n");
+  EXPECT_EQ(slc_reader_reason(reader.get()), SLC_REASON_OPEN_FAILED);
+  EXPECT_EQ(slc_reader_errno(reader.get()), ENOENT);
+}
+
 // The same bytes from memory and from a file give the same records, across
 // the reader's read blocks.
 TEST_F(ReaderInstance, TextInMemoryLoadsAsTheSameFile) {
