@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <vector>
@@ -121,6 +122,7 @@ void ListingCache::set_mode(int mode) noexcept {
 void ListingCache::drop() noexcept {
   directories_.clear();
   bytes_ = 0;
+  for (DeviceKind& known : devices_) known = DeviceKind{};
   epoch_ = platform_module_epoch();
 }
 
@@ -279,10 +281,24 @@ bool ListingCache::reading_pays(const std::string& path, Directory& directory) {
   return directory.misses >= directory.threshold;
 }
 
-std::uint32_t ListingCache::misses_that_pay(const std::string& path, const DirectoryStamp& stamp) const {
-  const std::uint64_t per_miss = platform_on_server_file_system(path.c_str()) ? server_size_per_miss : size_per_miss;
+std::uint32_t ListingCache::misses_that_pay(const std::string& path, const DirectoryStamp& stamp) {
+  const bool server_decides = on_server_file_system(path, stamp.device);
+  const std::uint64_t per_miss = server_decides ? server_size_per_miss : size_per_miss;
   return static_cast<std::uint32_t>(
       std::min<std::uint64_t>(base_misses + stamp.size / per_miss, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// A device number names one mounted file system while it stays mounted; one
+// taken over by another file system at worst reads a directory sooner or
+// later than it pays, never wrongly.
+bool ListingCache::on_server_file_system(const std::string& path, std::uint64_t device) {
+  for (const DeviceKind& known : devices_) {
+    if (known.asked && known.device == device) return known.server_decides;
+  }
+  DeviceKind& slot = devices_[next_device_];
+  next_device_ = (next_device_ + 1) % std::size(devices_);
+  slot = DeviceKind{device, true, platform_on_server_file_system(path.c_str())};
+  return slot.server_decides;
 }
 
 void ListingCache::read(const std::string& path, Directory& directory) {
