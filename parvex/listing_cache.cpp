@@ -229,7 +229,7 @@ void ListingCache::revalidate(const std::string& path, Directory& directory) {
   if (directory.state == State::renting) directory.threshold = 0;
   if (directory.state != State::listed && directory.state != State::missing) return;
   DirectoryStamp now;
-  const DirectoryState present = platform_directory_stamp(path.c_str(), now);
+  const DirectoryState present = checked_stamps().stamp(path, epoch_, now);
   if (directory.state == State::missing) {
     if (present != DirectoryState::missing) {
       directory = Directory{};

@@ -34,7 +34,8 @@
 /// threads; one reader must be used by one thread at a time.  The default
 /// reader is one reader like any other.  Loads read ZARNSHADERS and SHADERS
 /// with getenv(): the host must not change the environment (setenv, putenv)
-/// while any reader loads.  Two readers that load the same shader module
+/// while any reader loads, unless that reader takes the published setting
+/// (slc_reader_use_published_setting()).  Two readers that load the same shader module
 /// share the platform's one copy of it; each unloads its own reference.
 ///
 /// Loading a shader module runs that library's initialisation code: search
@@ -253,7 +254,14 @@ PARVEX_API void slc_reader_set_listing_cache(slc_reader *reader, int mode);
 /// A count that grows when the current directory, ZARNSHADERS or SHADERS
 /// changed since this reader's last call (0 at the first call): what a
 /// look-up depends on, for a caller that keeps what it looked up earlier.
+/// slc_publish_search_setting() asks the same for the whole process.
 PARVEX_API unsigned long slc_reader_search_generation(slc_reader *reader);
+/// With `on` non-zero, the reader's loads take ZARNSHADERS and SHADERS from
+/// the setting last published by slc_publish_search_setting() (neither set
+/// before the first), never from the environment, so that the reader may
+/// look shaders up on one thread while another changes the environment.
+/// Off, as a new reader is, every load reads the environment.
+PARVEX_API void slc_reader_use_published_setting(slc_reader *reader, int on);
 
 /// Loads.  slc_reader_load(), slc_reader_load_text() and slc_reader_find()
 /// start afresh: the messages, the reason and the error number of the
@@ -307,6 +315,17 @@ PARVEX_API const SHADER_ARG *slc_reader_arg_by_index(const slc_reader *reader, i
 /// First argument, in declaration order, named exactly `name` (case
 /// included), or NULL.  Valid until the release.
 PARVEX_API const SHADER_ARG *slc_reader_arg_by_name(const slc_reader *reader, const char *name);
+
+/// ---- What look-ups depend on, for the whole process ---------------------------
+
+/// Takes what look-ups depend on besides the file system and the user search
+/// path (the current directory, ZARNSHADERS and SHADERS) and publishes it
+/// for the readers set to slc_reader_use_published_setting().  Gives its
+/// generation: a count that grows each time the setting taken differs from
+/// the one published before, or could not be taken (0 at the first call),
+/// for a caller that keeps what it looked up earlier.  Calls must not
+/// overlap: make them from the one thread that may change the setting.
+PARVEX_API unsigned long slc_publish_search_setting(void);
 
 /// ---- The process-wide functions: the same on slc_default_reader() ------------
 

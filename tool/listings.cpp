@@ -26,10 +26,3 @@ SlcListingMode listing_mode_of_this_run() {
     std::fprintf(stderr, "zavedo: ZAVEDO_LISTINGS is not off, on or eager; the listings stay on\n");
   return mode;
 }
-
-// Read once: readers are made on reading threads and for each shader module
-// found ahead, and every one of them takes the setting the run started with.
-void apply_listing_setting(slc_reader* reader) {
-  static const SlcListingMode mode = listing_mode_of_this_run();
-  slc_reader_set_listing_cache(reader, mode);
-}

@@ -15,8 +15,4 @@ bool parse_listing_mode(const char* text, SlcListingMode& mode);
 // on standard error, and keeps the listings on, when it names no mode.
 SlcListingMode listing_mode_of_this_run();
 
-// Sets `reader`'s search cache as ZAVEDO_LISTINGS said when the first reader
-// was set.
-void apply_listing_setting(slc_reader* reader);
-
 #endif  // ZAVEDO_LISTINGS_H
