@@ -232,6 +232,18 @@ TEST_F(TextLoader, ManyArgumentsAndLongTextsAreKeptWhole) {
   }
 }
 
+// The tokenizer owns the file it reads: held by a load, closed by the release.
+TEST_F(TextLoader, TheReleaseClosesTheFileTheLoadOpened) {
+  write_file("s.slc", "surface s\nparam float k 1\n");
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(load("s"), 0) << errors;
+    ASSERT_NE(slc_default_reader()->tokenizer, nullptr);
+    EXPECT_TRUE(slc_default_reader()->tokenizer->holds_file());
+    slc_release_shader();
+    EXPECT_FALSE(slc_default_reader()->tokenizer->holds_file());
+  }
+}
+
 TEST_F(TextLoader, DirectoryNamedLikeTheShaderFailsCleanly) {
   std::filesystem::create_directory("s.slc");
   EXPECT_EQ(load("s"), -1);
