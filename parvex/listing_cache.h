@@ -39,6 +39,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "parvex/directory_listing.h"
 #include "parvex/listing_registry.h"
 #include "parvex/parvex.h"
 #include "parvex/platform.h"
