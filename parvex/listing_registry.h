@@ -21,15 +21,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "parvex/name_set.h"
+#include "parvex/directory_listing.h"
 #include "parvex/platform.h"
-
-// One directory's listing as readers hold it.
-struct DirectoryListing {
-  NameSet names;                  // the directory's names
-  bool tests_high_bytes = false;  // names with bytes >= 0x80 are tested, not looked up (a server decides)
-};
-using Listing = std::shared_ptr<const DirectoryListing>;
 
 // Whether two stamps describe the same state of the same directory.
 bool same_state(const DirectoryStamp& a, const DirectoryStamp& b);
