@@ -1,5 +1,6 @@
 #include "tool/dialog_script.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -74,18 +75,46 @@ const ParmPieces& parm_pieces() {
   return pieces;
 }
 
-// The default's values, separated by one blank; none for a type without
-// values.
-void put_values(ScriptOutput& script, const SHADER_ARG& arg) {
-  const int count = slc_type_value_count(arg.arg_type);
-  if (count <= 0) return;
-  script << arg.values[0];
-  for (int i = 1; i < count; ++i) script << " " << arg.values[i];
-}
-
 std::string_view string_default(const SHADER_ARG& arg) {
   const char* text = arg.arg_type == ARG_TYPE_STRING ? static_cast<const char*>(arg.default_value) : nullptr;
   return text != nullptr ? text : "";
+}
+
+// Text written straight into room that the output gave, whose size
+// parm_room() told: no test for room on the way.
+struct InPlace {
+  char* next;
+
+  InPlace& operator<<(std::string_view piece) {
+    std::memcpy(next, piece.data(), piece.size());
+    next += piece.size();
+    return *this;
+  }
+  InPlace& operator<<(float value) {
+    next = format_fixed(next, value);
+    return *this;
+  }
+};
+
+// The parm block of `arg`, into the output or in place.
+template <typename Output>
+void put_parm_to(Output& out, const SHADER_ARG& arg, std::string_view name, std::string_view text) {
+  const ParmPieces& pieces = parm_pieces();
+  out << std::string_view("\tparm {\n\t\tname    ") << name << std::string_view("\n\t\toption  ") << name
+      << std::string_view("\n\t\tlabel   \"") << name << pieces.middle(arg.arg_type) << text;
+  const int count = slc_type_value_count(arg.arg_type);
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) out << std::string_view(" ");
+    out << arg.values[i];
+  }
+  out << pieces.end(arg.arg_type);
+}
+
+// Bytes that put_parm_to() writes at most: the three names, the string
+// default, the fixed texts (below 128 bytes together) and sixteen values with
+// the blanks between them.
+std::size_t parm_room(std::string_view name, std::string_view text) {
+  return 3 * name.size() + text.size() + 128 + 16 * (fixed_text_room + 1);
 }
 
 }  // namespace
@@ -104,13 +133,17 @@ void put_script_header(ScriptOutput& script, std::string_view shader_name) {
          << "\trman\n\n";
 }
 
+// In place where the output has room for the whole block, as it has for
+// almost every one; else through the output, which writes as it fills.
 void put_parm(ScriptOutput& script, const SHADER_ARG& arg) {
   const std::string_view name = arg.arg_name;
-  const ParmPieces& pieces = parm_pieces();
-  script << "\tparm {\n\t\tname    " << name << "\n\t\toption  " << name << "\n\t\tlabel   \"" << name
-         << pieces.middle(arg.arg_type) << string_default(arg);
-  put_values(script, arg);
-  script << pieces.end(arg.arg_type);
+  const std::string_view text = string_default(arg);
+  if (char* const place = script.place_for(parm_room(name, text))) {
+    InPlace out{place};
+    put_parm_to(out, arg, name, text);
+    return script.wrote(out.next);
+  }
+  put_parm_to(script, arg, name, text);
 }
 
 ScriptOutput* output_for_kind(ArgType kind, const DialogOutputs& outputs) {

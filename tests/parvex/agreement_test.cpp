@@ -19,8 +19,8 @@ TEST(Agreement, LoaderReadsAsThePlainModel) { EXPECT_TRUE(loader_agrees(300, 5))
 TEST(Agreement, NumbersConvertAsTheFullConversion) { EXPECT_TRUE(numbers_agree(200000, 11)); }
 
 // Buffers of a few letters, so that "pa" pairs and near misses are common,
-// at every length and alignment around the sixteen-byte steps of the vector
-// search.
+// at every length and alignment around the sixteen- and thirty-two-byte
+// steps of each vector search.
 TEST(Agreement, KeywordSearchFindsWhatThePlainSearchFinds) {
   std::mt19937 random(3);
   const char letters[] = "paramx\n";
@@ -32,6 +32,14 @@ TEST(Agreement, KeywordSearchFindsWhatThePlainSearchFinds) {
     const unsigned char* end = first + buffer.size();
     const unsigned char* const expected = find_param_plain(start, end);
     ASSERT_EQ(find_param(start, end), expected) << '"' << buffer << '"';
+#if defined(__SSE2__)
+    ASSERT_EQ(find_param_sse2(start, end), expected) << '"' << buffer << '"';
+#endif
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
+    if (find_param_avx2_available()) {
+      ASSERT_EQ(find_param_avx2(start, end), expected) << '"' << buffer << '"';
+    }
+#endif
   }
 }
 
