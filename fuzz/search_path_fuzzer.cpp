@@ -157,7 +157,7 @@ std::string bare_candidate(const std::string& name) { return model_is_explicit(n
 
 ListingCache* eager_listings() {
   static ListingCache cache;
-  if (cache.mode() == ListingMode::off) cache.set_mode(ListingMode::always);
+  if (cache.mode() == SLC_LISTINGS_OFF) cache.set_mode(SLC_LISTINGS_EAGER);
   return &cache;
 }
 

@@ -138,6 +138,19 @@ struct SearchSetting {
   bool operator==(const SearchSetting&) const = default;
 };
 
+// The environment search path of the published setting, as a reader last
+// copied it: a reader copies it again only once the setting was published
+// anew.
+struct PublishedPath {
+  std::string text;           // the search path, ZARNSHADERS else SHADERS else empty
+  unsigned long version = 0;  // the publication it was copied from
+  bool copied = false;        // false until the first copy
+};
+
+// The environment search path that `reader`'s loads take: the published
+// setting's or the environment's.  Valid until the next call.
+const char* search_path_for(slc_reader& reader);
+
 struct slc_reader {
   HeldShader shader;                     // the held shader
   std::string user_search_path;          // set by slc_reader_set_path(); kept across loads
@@ -152,6 +165,8 @@ struct slc_reader {
   SearchSetting last_setting;            // as slc_reader_search_generation() last saw it
   bool setting_seen = false;             // false until it first looked, or after it could not keep what it saw
   unsigned long search_generation = 0;   // how often the setting was seen to change
+  bool uses_published_setting = false;   // loads take the search variables from the published setting
+  PublishedPath published_path;          // this reader's copy of the published setting's search path
 
   // Records why the load fails; gives the failure status -1.
   int fail(SlcReason why, int system_error = 0) {
@@ -217,5 +232,7 @@ int find_shader_along(const char* module_name, const char* text_name, const char
 // The first of search_path_variables that is set, else no directories; read
 // afresh at every load.
 const char* environment_search_path();
+// The same choice in a setting taken earlier.
+const char* search_path_of(const SearchSetting& setting);
 
 #endif  // PARVEX_PARVEX_INTERNAL_H

@@ -1,7 +1,9 @@
 // The reader object: its load (the search, then one of the two loaders), its
 // release, its messages and its queries.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
@@ -28,7 +30,7 @@ void start_load(slc_reader& reader) {
 // The two candidates of shader `name`, tried in the current directory, along
 // the user search path, then along the environment's.
 int find_shader(slc_reader& reader, const char* name) {
-  const char* environment_path = environment_search_path();
+  const char* environment_path = search_path_for(reader);
   const std::string module_name = std::string(name) + "." + slc_arch_name() + SLC_FILE_EXTENSION;
   const std::string text_name = std::string(name) + SLC_FILE_EXTENSION;
   const char* user_path = slc_reader_get_path(&reader);
@@ -130,6 +132,62 @@ unsigned long slc_reader_search_generation(slc_reader* reader) {
   return reader->search_generation;
 }
 
+namespace {
+
+// The setting that slc_publish_search_setting() last took.  Only the
+// publishing thread writes it, under the lock; readers that take it copy it
+// under the lock, and only once the version moved, which they read without
+// it.
+struct PublishedSetting {
+  std::mutex mutex;
+  SearchSetting setting;                  // as last taken
+  bool seen = false;                      // false until it was taken, or after it could not be kept
+  unsigned long generation = 0;           // the changes since the first publication
+  std::atomic<unsigned long> version{0};  // grows at every publication that stored a setting
+};
+
+// Never destroyed, so that a reader on a thread still running at exit can ask.
+PublishedSetting& published_setting() {
+  static PublishedSetting* const published = new PublishedSetting;
+  return *published;
+}
+
+}  // namespace
+
+unsigned long slc_publish_search_setting(void) {
+  PublishedSetting& published = published_setting();
+  SearchSetting now;
+  const bool taken = now.take_current();
+  const std::lock_guard<std::mutex> lock(published.mutex);
+  if (taken && published.seen && now == published.setting) return published.generation;
+  // A setting that could not be copied counts as changed, and the next call
+  // starts afresh; readers then search no environment path until one is.
+  const bool first = !published.seen && published.version.load(std::memory_order_relaxed) == 0;
+  published.setting = taken ? std::move(now) : SearchSetting{};
+  published.seen = taken;
+  if (!first) ++published.generation;
+  published.version.fetch_add(1, std::memory_order_release);
+  return published.generation;
+}
+
+const char* search_path_for(slc_reader& reader) {
+  if (!reader.uses_published_setting) return environment_search_path();
+  PublishedPath& copy = reader.published_path;
+  PublishedSetting& published = published_setting();
+  if (!copy.copied || copy.version != published.version.load(std::memory_order_acquire)) {
+    const std::lock_guard<std::mutex> lock(published.mutex);
+    copy.text.assign(search_path_of(published.setting));
+    copy.version = published.version.load(std::memory_order_relaxed);
+    copy.copied = true;
+  }
+  return copy.text.c_str();
+}
+
+void slc_reader_use_published_setting(slc_reader* reader, int on) {
+  reader->uses_published_setting = on != 0;
+  reader->published_path.copied = false;
+}
+
 slc_reader* slc_reader_new(void) { return new (std::nothrow) slc_reader; }
 
 void slc_reader_free(slc_reader* reader) {
@@ -190,19 +248,7 @@ void slc_reader_release(slc_reader* reader) {
   }
 }
 
-void slc_reader_set_listing_cache(slc_reader* reader, int mode) {
-  switch (mode) {
-    case SLC_LISTINGS_ON:
-      reader->listings.set_mode(ListingMode::when_it_pays);
-      break;
-    case SLC_LISTINGS_EAGER:
-      reader->listings.set_mode(ListingMode::always);
-      break;
-    default:
-      reader->listings.set_mode(ListingMode::off);
-      break;
-  }
-}
+void slc_reader_set_listing_cache(slc_reader* reader, int mode) { reader->listings.set_mode(mode); }
 
 SlcReason slc_reader_reason(const slc_reader* reader) { return reader->reason; }
 

@@ -90,3 +90,10 @@ const char* environment_search_path() {
   }
   return "";
 }
+
+const char* search_path_of(const SearchSetting& setting) {
+  for (const SearchSetting::Variable& variable : setting.variables) {
+    if (variable.is_set) return variable.value.c_str();
+  }
+  return "";
+}

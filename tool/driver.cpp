@@ -1,12 +1,14 @@
 #include "tool/driver.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "tool/command_line.h"
 #include "tool/jobs.h"
+#include "tool/listings.h"
 #include "tool/read_ahead.h"
 #include "tool/shader_step.h"
 #include "tool/system.h"
@@ -98,16 +100,16 @@ void write_banners(OutputSet& outputs, std::time_t start) {
 }
 
 // False when a shader was lost (its file found but not read, or not opened
-// for want of a resource).  On a terminal
-// each progress line is shown as soon as it is written.
-bool walk_arguments(const NameList& shaders, ScriptReader& reader, const DialogOutputs& outputs, int jobs) {
+// for want of a resource).  On a terminal each progress line is shown as
+// soon as it is written.
+bool walk_arguments(const NameList& shaders, ScriptReader& reader, const DialogOutputs& outputs,
+                    const ReadAheadSettings& settings) {
   const bool line_by_line = system_is_terminal(standard_output_descriptor);
   const auto after_each = [&outputs, line_by_line] {
     if (line_by_line) outputs.progress->flush();
   };
-  if (jobs > 1) {
-    return write_dialog_scripts_ahead(reader, shaders.data(), shaders.size(), outputs, static_cast<std::size_t>(jobs),
-                                      after_each);
+  if (settings.threads > 1) {
+    return write_dialog_scripts_ahead(reader, shaders.data(), shaders.size(), outputs, settings, after_each);
   }
   return write_dialog_scripts(reader, shaders.data(), shaders.size(), outputs, after_each);
 }
@@ -148,8 +150,12 @@ int run(int argc, char** argv) {
   const CommandLine command = read_command_line(argc, argv);
   if (!ready_standard_streams()) return 1;
   if (command.request != CommandLine::walk) return answer_request(command);
-  const int jobs = jobs_of_this_run();
-  ScriptReader reader;
+  // The run's settings, read once, before any shader module's code may
+  // change the environment.
+  ReadAheadSettings settings;
+  const int jobs = jobs_of(std::getenv("ZAVEDO_JOBS"));
+  settings.listing_mode = listing_mode_of_this_run();
+  ScriptReader reader(settings.listing_mode);
   if (!reader.usable()) throw std::bad_alloc();
   OutputSet outputs;
   if (!open_all(outputs)) return 1;
@@ -157,8 +163,8 @@ int run(int argc, char** argv) {
   const std::time_t start = std::time(nullptr);
   write_banners(outputs, start);
   // Each reading thread holds one shader file open at a time.
-  const int threads = jobs_within_descriptors(jobs);
-  const bool all_read = walk_arguments(command.shaders, reader, outputs.by_kind(progress), threads);
+  settings.threads = static_cast<std::size_t>(jobs_within_descriptors(jobs));
+  const bool all_read = walk_arguments(command.shaders, reader, outputs.by_kind(progress), settings);
   close_all(outputs);
   progress.flush();
   if (command.stop) warn_of_stop(*command.stop);
