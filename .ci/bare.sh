@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A build on a machine without the test packages, as a newcomer's: CMake is
-# told not to find GoogleTest, nlohmann-json, pybind11 or Google Benchmark.
+# told not to find GoogleTest, nlohmann-json, pybind11, Google Benchmark or
+# Python.
 # It must configure and build zavedo, the libraries and the parvex command,
 # run the README's example, and its ctest must fail with a test that names
 # the missing packages.
@@ -17,7 +18,8 @@ case $build in /*) ;; *) build=$root/$build ;; esac
 log "without the test packages: configure and build"
 cmake -S . -B "$build" -G Ninja -DZAVEDO_WERROR=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON -DCMAKE_DISABLE_FIND_PACKAGE_pybind11=ON \
-  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DZAVEDO_BUILD_BENCH=ON 2>&1 | grep -A6 '^Left out'
+  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON -DZAVEDO_BUILD_BENCH=ON 2>&1 |
+  grep -A9 '^Left out'
 cmake --build "$build"
 ls "$build"/tool/zavedo "$build"/inspect/parvex "$build"/parvex/libparvex.a "$build"/parvex/libparvex.so \
   "$build"/support/libsupport.a >/dev/null
@@ -37,9 +39,9 @@ if ctest --test-dir "$build" --output-on-failure >"$scratch/ctest.log" 2>&1; the
   echo "ctest passed in a build without the test packages" >&2
   exit 1
 fi
-for package in libgtest-dev nlohmann-json3-dev pybind11-dev libbenchmark-dev; do
+for package in libgtest-dev nlohmann-json3-dev pybind11-dev libbenchmark-dev python3; do
   grep -q "test_packages_missing.*Failed" "$scratch/ctest.log" && grep -q "install .*$package" "$scratch/ctest.log" ||
     { cat "$scratch/ctest.log"; echo "ctest does not name $package" >&2; exit 1; }
 done
 echo "ctest failed as it should:"
-grep -A7 '^Left out' "$scratch/ctest.log"
+grep -A10 '^Left out' "$scratch/ctest.log"

@@ -7,8 +7,9 @@ log() { printf '\n==== [%ss] %s\n' "$SECONDS" "$*"; }
 c_and_cpp_files() { git ls-files -z -- '*.c' '*.h' '*.cc' '*.cpp' '*.hpp'; }
 
 # Background jobs.  `start_job NAME COMMAND...` runs the command with its
-# output in a log of its own; `finish_jobs` waits for every job started,
-# prints each log under its name and fails when any job failed.
+# output in a log of its own; `finish_jobs [NAME...]` waits for the jobs
+# named (every job started when none is), prints each log under its name and
+# fails when any of them failed.
 declare -A ci_jobs=()
 ci_job_logs=
 
@@ -22,8 +23,9 @@ start_job() {
 }
 
 finish_jobs() {
-  local name failed=()
-  for name in "${!ci_jobs[@]}"; do
+  local name failed=() names=("$@")
+  [ ${#names[@]} -gt 0 ] || names=("${!ci_jobs[@]}")
+  for name in "${names[@]}"; do
     if wait "${ci_jobs[$name]}"; then
       log "$name: passed; its output:"
     else
@@ -32,8 +34,8 @@ finish_jobs() {
     fi
     cat "$ci_job_logs/$name.log"
     rm -f "$ci_job_logs/$name.log"
+    unset "ci_jobs[$name]"
   done
-  ci_jobs=()
   if [ ${#failed[@]} -gt 0 ]; then
     log "failed: ${failed[*]}"
     return 1

@@ -9,7 +9,8 @@ code sections of compiled instructions, with further declarations after them.
 
 With --module, the library holds compiled shader modules as well: copies of
 that module file, all of them (--modules-only) or one after every K-th text
-shader (--module-every K).  With --matrices N, each text shader declares N
+shader (--module-every K), beside that shader or all in the last directory
+(--module-place last).  With --matrices N, each text shader declares N
 matrix parameters and nothing else: a dialog script of N parm blocks.
 
 Next to the directories the generator writes:
@@ -185,6 +186,8 @@ def main():
     parser.add_argument("--modules-only", action="store_true", help="every shader a copy of --module")
     parser.add_argument("--module-every", type=int, default=0, metavar="K",
                         help="a copy of --module after every K-th text shader")
+    parser.add_argument("--module-place", choices=["beside", "last"], default="beside",
+                        help="each module in the directory of the text shader before it, or all in the last one")
     parser.add_argument("--matrices", type=int, default=0, metavar="N",
                         help="instead: text shaders of N matrix parameters each, without code")
     parser.add_argument("--seed", type=int, default=1)
@@ -220,7 +223,8 @@ def main():
                 shader.write(shader_text(rng, kind, name, params, code_bytes))
             names.append(name)
             if options.module_every > 0 and (i + 1) % options.module_every == 0:
-                names.append(write_module(options.module, directory, i))
+                module_directory = dirs[-1] if options.module_place == "last" else directory
+                names.append(write_module(options.module, module_directory, i))
 
     with open(os.path.join(out, "ZARNSHADERS"), "w") as path_file:
         path_file.write(":".join(dirs))

@@ -2,7 +2,8 @@
 """zavedo's reading threads against its serial run, on three libraries.
 
   modules   1,000 shader modules (copies of --module over 8 directories);
-  mixed     5,000 text shaders over 8 directories, a module after every tenth;
+  mixed     5,000 text shaders over 8 directories, a module after every tenth,
+            the modules all in the directory last on the search path;
   matrices  120 surfaces of 20,000 matrix parameters each (a 5 MiB dialog
             script apiece).
 
@@ -31,7 +32,7 @@ MEMORY_GOAL_MIB = 64.0
 
 CORPORA = {
     "modules": ["--shaders", 1000, "--dirs", 8, "--modules-only"],
-    "mixed": ["--shaders", 5000, "--dirs", 8, "--module-every", 10],
+    "mixed": ["--shaders", 5000, "--dirs", 8, "--module-every", 10, "--module-place", "last"],
     "matrices": ["--shaders", 120, "--dirs", 1, "--matrices", 20000],
 }
 

@@ -76,30 +76,31 @@ std::FILE* open_sample_for_scan() {
   return file;
 }
 
-// Opens the sample as the text loader opens a shader and resets `tokenizer`
-// on it; -1, with the benchmark marked failed, when it cannot be opened.
-int start_tokenizer_on_sample(benchmark::State& state, Tokenizer& tokenizer) {
+// Opens the sample as the text loader opens a shader and hands it to
+// `tokenizer`, which closes it; false, with the benchmark marked failed, when
+// it cannot be opened.
+bool start_tokenizer_on_sample(benchmark::State& state, Tokenizer& tokenizer) {
   const int fd = open(sample_path().c_str(), O_RDONLY);
   if (fd < 0) {
     state.SkipWithError("cannot open the sample file");
-    return -1;
+    return false;
   }
   struct stat info;
   fstat(fd, &info);
   tokenizer.reset(fd, static_cast<std::uint64_t>(info.st_size));
-  return fd;
+  return true;
 }
 
 void BM_Tokenizer(benchmark::State& state) {
   std::int64_t tokens = 0;
-  std::string_view text;
   Tokenizer tokenizer;
   for (auto _ : state) {
-    const int fd = start_tokenizer_on_sample(state, tokenizer);
-    if (fd < 0) return;
-    while (tokenizer.get_token(text) != SLC_TOKEN_NONE) ++tokens;
-    benchmark::DoNotOptimize(text.data());
-    close(fd);
+    if (!start_tokenizer_on_sample(state, tokenizer)) return;
+    for (slc_scan::Token token; (token = tokenizer.get_token()).kind != SLC_TOKEN_NONE;) {
+      benchmark::DoNotOptimize(token.text.data());
+      ++tokens;
+    }
+    tokenizer.close();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(sample_bytes));
   state.counters["tokens"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kAvgIterations);
@@ -107,13 +108,11 @@ void BM_Tokenizer(benchmark::State& state) {
 
 // The path of code sections: tokens split the same way, no text kept.
 void BM_TokenizerSkipCode(benchmark::State& state) {
-  std::string_view text;
   Tokenizer tokenizer;
   for (auto _ : state) {
-    const int fd = start_tokenizer_on_sample(state, tokenizer);
-    if (fd < 0) return;
-    benchmark::DoNotOptimize(tokenizer.skip_to_declaration(text));
-    close(fd);
+    if (!start_tokenizer_on_sample(state, tokenizer)) return;
+    benchmark::DoNotOptimize(tokenizer.skip_to_declaration());
+    tokenizer.close();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(sample_bytes));
 }

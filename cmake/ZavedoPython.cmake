@@ -1,6 +1,8 @@
 # What the Python module needs: a Python 3 interpreter with its development
 # files, and pybind11 (Debian: python3-dev, pybind11-dev).  Sets
 # ZAVEDO_PYTHON_AVAILABLE, and ZAVEDO_PYTHON_MISSING to the packages lacking.
+# Python3_Interpreter_FOUND tells the tests and benchmarks that are Python
+# scripts whether they can run: a machine without Python builds without them.
 #
 # Debian installs its development files and pytest for its own interpreter,
 # /usr/bin/python3, while pyenv or a virtual environment may put another

@@ -157,7 +157,7 @@ std::string bare_candidate(const std::string& name) { return model_is_explicit(n
 
 ListingCache* eager_listings() {
   static ListingCache cache;
-  if (cache.mode() == ListingMode::off) cache.set_mode(ListingMode::always);
+  if (cache.mode() == SLC_LISTINGS_OFF) cache.set_mode(SLC_LISTINGS_EAGER);
   return &cache;
 }
 
@@ -166,14 +166,13 @@ void check_find_in_path(const char* name, const char* search, const std::vector<
   std::vector<std::string> candidates{bare_candidate(name)};
   for (const std::string& element : elements) candidates.push_back(element + name);
   std::string found;
-  const int result = find_in_path(name, search, found, listings);
-  FUZZ_CHECK(result == 0 || result == 1);
+  const bool found_one = find_in_path(name, search, found, listings);
   for (const std::string& candidate : candidates) {
     if (!exists(candidate)) continue;
-    FUZZ_CHECK(result == 1 && found == candidate);
+    FUZZ_CHECK(found_one && found == candidate);
     return;
   }
-  FUZZ_CHECK(result == 0);
+  FUZZ_CHECK(!found_one);
 }
 
 // Within one directory the module comes before the text file; the current

@@ -20,6 +20,8 @@ constexpr const char* help_text =
     "NAME is taken as zavedo takes it, with or without \".slc\": plastic and\n"
     "plastic.slc both look for plastic.intelnt.slc, then plastic.slc, in the\n"
     "current directory, along the -p path and along ZARNSHADERS (else SHADERS).\n"
+    "@LIST stands for the names in the file LIST, one a line (@- reads them from\n"
+    "standard input).\n"
     "\n"
     "Options:\n"
     "  -p PATH        set the user search path (directories separated by ':' or\n"
@@ -31,7 +33,7 @@ constexpr const char* help_text =
     "  --version      show the version and exit\n"
     "\n"
     "Exit status: 0 when every shader loaded, 1 when one did not (or lacked an\n"
-    "argument asked for), 2 for a usage error.\n";
+    "argument asked for), 2 for a usage error or a list that cannot be read.\n";
 
 // The name zavedo hands to the reader for a command-line word: the word
 // without its extension.
@@ -135,6 +137,9 @@ int run_inspect(int argc, char** argv) {
   switch (parse_options(argc, argv, options, problem)) {
     case Command::usage_error:
       return usage_error(problem);
+    case Command::bad_list:
+      std::fprintf(stderr, "parvex: %s\n", problem.c_str());
+      return exit_usage;
     case Command::help:
       std::fputs(help_text, stdout);
       return flush_output() ? 0 : 1;
@@ -154,7 +159,7 @@ int run_inspect(int argc, char** argv) {
   slc_reader_set_message_callback(reader, nullptr, nullptr);
   for (const std::string& path : options.search_paths) slc_reader_set_path(reader, path.c_str());
   bool all_loaded = true;
-  for (const std::string& name : options.names) all_loaded = inspect_shader(reader, options, name) && all_loaded;
+  for (const char* name : options.names) all_loaded = inspect_shader(reader, options, name) && all_loaded;
   slc_reader_free(reader);
   return flush_output() && all_loaded ? 0 : 1;
 }

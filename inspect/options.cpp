@@ -1,5 +1,5 @@
 // The command line of parvex, read with getopt_long: options may stand
-// anywhere before "--"; the other words are shader names.
+// anywhere before "--"; the other words are shader names and lists of them.
 #include <getopt.h>
 
 #include "inspect/inspect.h"
@@ -44,6 +44,21 @@ std::string refused_option(char** argv) {
   return is_long ? std::string(argv[optind - 1]) : std::string("-") + static_cast<char>(optopt);
 }
 
+// Adds `word` to the names: the names of a list for "@FILE", else the word
+// itself.  False, with the problem, when the list cannot be read.
+bool take_name(char* word, InspectOptions& options, std::string& problem) {
+  const char* const source = list_source(word);
+  if (source == nullptr) {
+    options.names.add_borrowed(word);
+    return true;
+  }
+  const ListProblem listed =
+      read_name_list(source, [&options](std::string_view name, std::size_t) { options.names.add_copy(name); });
+  if (listed.kind == ListProblem::none) return true;
+  problem = describe_list_problem(listed, source);
+  return false;
+}
+
 }  // namespace
 
 Command parse_options(int argc, char** argv, InspectOptions& options, std::string& problem) {
@@ -51,7 +66,7 @@ Command parse_options(int argc, char** argv, InspectOptions& options, std::strin
   for (int option; (option = getopt_long(argc, argv, short_options, long_options, nullptr)) != -1;) {
     switch (option) {
       case 1:
-        options.names.emplace_back(optarg);
+        if (!take_name(optarg, options, problem)) return Command::bad_list;
         break;
       case 'p':
         options.search_paths.emplace_back(optarg);
@@ -84,8 +99,10 @@ Command parse_options(int argc, char** argv, InspectOptions& options, std::strin
         return Command::usage_error;
     }
   }
-  // The words after "--" are names, whatever they look like.
-  for (int i = optind; i < argc; ++i) options.names.emplace_back(argv[i]);
+  // The words after "--" are names and lists, whatever they look like.
+  for (int i = optind; i < argc; ++i) {
+    if (!take_name(argv[i], options, problem)) return Command::bad_list;
+  }
   if (options.names.empty()) {
     problem = "no shader name given";
     return Command::usage_error;

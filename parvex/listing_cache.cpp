@@ -1,14 +1,10 @@
 #include "parvex/listing_cache.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <functional>
+#include <iterator>
 #include <limits>
-#include <mutex>
-#include <vector>
-
-#include "parvex/platform.h"
+#include <new>
 
 namespace {
 
@@ -19,11 +15,20 @@ namespace {
 // So a directory is read after 2 failed tests plus one per KiB of its size:
 // a directory of a few hundred names after a dozen or so, a 100,000-name
 // directory (2.9 MB) after about 2,800, when its failed tests have cost
-// about a tenth of reading it; a few look-ups never read it.  On slow
-// storage, where each call is a round trip and the names cost little, a
-// small directory is read after a few round trips.
+// about a tenth of reading it; a few look-ups never read it.
 constexpr std::uint32_t base_misses = 2;
 constexpr std::uint64_t size_per_miss = 1024;
+
+// Where a server decides, each failed existence test is a round trip, and
+// a listing costs a few round trips plus some per name.  Over sshfs on
+// 127.0.0.1, cold, a failed test costs 256 us; opening and reading a
+// directory of 125 names (4 KiB) 1.7 ms, the cost of 7 failed tests, and one
+// of 20,000 names (528 KiB) 78 ms, that of 306: about 0.6 failed tests per
+// KiB, against 12 on ext4.  So the same tenth is reached after 2 failed
+// tests plus one per 16 KiB of the directory's size: a directory of up to
+// 500 names or so is read once 2 tests failed there.  Across a site, where a
+// round trip takes milliseconds, the ratio stays about the same.
+constexpr std::uint64_t server_size_per_miss = 16 * 1024;
 
 // Bound on the directories a reader keeps apart (their count grows with
 // names whose directory parts all differ); further ones are searched by
@@ -46,6 +51,10 @@ std::int64_t wall_clock_ns() {
       .count();
 }
 
+bool has_high_bytes(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 }  // namespace
 
 bool revalidatable(const DirectoryStamp& stamp, std::int64_t listed_at) {
@@ -54,161 +63,29 @@ bool revalidatable(const DirectoryStamp& stamp, std::int64_t listed_at) {
   return stamp.modified_ns < clearly_older && stamp.changed_ns < clearly_older;
 }
 
-namespace {
-
-bool same_state(const DirectoryStamp& a, const DirectoryStamp& b) {
-  return a.device == b.device && a.inode == b.inode && a.modified_ns == b.modified_ns && a.changed_ns == b.changed_ns;
-}
-
-// The listings that readers share, so that the readers of several threads
-// read each directory once between them: only listings whose stamp tells
-// every later change of their directory, each taken by a reader only while
-// its directory still has that stamp, which makes it as exact as the
-// reader's own listing.  A reader asks once per directory it reads, so the
-// lock is off the look-ups' path.  A published listing is owned here and
-// kept until the process ends, even once a newer one replaced it, since
-// readers hold it by address; so the listings are bounded in count and bytes
-// over the whole run, and past the bounds readers keep their own.
-class SharedListings {
- public:
-  const NameSet* find(const DirectoryStamp& stamp) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    const auto known = current_.find(key_of(stamp));
-    if (known == current_.end() || !same_state(known->second.stamp, stamp)) return nullptr;
-    return known->second.names;
+void ListingCache::set_mode(int mode) noexcept {
+  switch (mode) {
+    case SLC_LISTINGS_ON:
+    case SLC_LISTINGS_EAGER:
+      mode_ = static_cast<SlcListingMode>(mode);
+      break;
+    default:
+      mode_ = SLC_LISTINGS_OFF;
+      break;
   }
-
-  // Takes `names` over and gives its address, or leaves it with the caller
-  // and gives null when the bounds are reached.
-  const NameSet* publish(const DirectoryStamp& stamp, std::unique_ptr<NameSet>& names) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (kept_.size() >= max_listings || bytes_ + names->bytes() > max_bytes) return nullptr;
-    bytes_ += names->bytes();
-    kept_.push_back(std::move(names));
-    current_[key_of(stamp)] = Entry{stamp, kept_.back().get()};
-    publications_.fetch_add(1, std::memory_order_release);
-    return kept_.back().get();
-  }
-
-  // Grows at every publication.
-  std::uint64_t publications() const { return publications_.load(std::memory_order_acquire); }
-
- private:
-  static constexpr std::size_t max_listings = 1024;
-  static constexpr std::size_t max_bytes = std::size_t{8} << 20;
-  using Key = std::pair<std::uint64_t, std::uint64_t>;  // device and inode
-  struct Entry {
-    DirectoryStamp stamp;
-    const NameSet* names;
-  };
-  struct KeyHash {
-    std::size_t operator()(const Key& key) const {
-      return std::hash<std::uint64_t>{}(key.first * 0x9e3779b97f4a7c15u ^ key.second);
-    }
-  };
-  static Key key_of(const DirectoryStamp& stamp) { return {stamp.device, stamp.inode}; }
-
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<NameSet>> kept_;       // every listing published
-  std::unordered_map<Key, Entry, KeyHash> current_;  // the newest of each directory
-  std::size_t bytes_ = 0;                            // of every NameSet kept
-  std::atomic<std::uint64_t> publications_{0};
-};
-
-// Never destroyed, so that a reader on a thread still running at exit can ask.
-SharedListings& shared_listings() {
-  static SharedListings* const listings = new SharedListings;
-  return *listings;
-}
-
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-std::string with_case_swapped(std::string_view name) {
-  std::string swapped(name);
-  for (char& c : swapped) {
-    if (is_ascii_letter(c)) c = static_cast<char>(c ^ 0x20);
-  }
-  return swapped;
-}
-
-// What one listing gathers: the names' fingerprints, within the budget, and
-// the case probe for file systems that may fold case without saying so: the
-// first name with a letter, its letters' case swapped, which a
-// case-sensitive directory does not find unless it lists it too.
-struct Gathering {
-  std::size_t room = 0;  // bytes of NameSet the budget leaves
-  std::vector<std::uint32_t> fingerprints;
-  std::string probe;          // empty while no name had a letter
-  bool probe_listed = false;  // the probe is a name of the listing
-
-  static bool take(void* context, std::string_view name) {
-    auto& gathering = *static_cast<Gathering*>(context);
-    if (NameSet::bytes_for(gathering.fingerprints.size() + 1) > gathering.room) return false;
-    gathering.fingerprints.push_back(NameSet::fingerprint(name));
-    if (gathering.probe.empty()) {
-      for (char c : name) {
-        if (is_ascii_letter(c)) {
-          gathering.probe = with_case_swapped(name);
-          break;
-        }
-      }
-    } else if (name == gathering.probe) {
-      gathering.probe_listed = true;
-    }
-    return true;
-  }
-};
-
-}  // namespace
-
-std::uint32_t NameSet::fingerprint(std::string_view name) {
-  const std::uint64_t hash = std::hash<std::string_view>{}(name);
-  const auto folded = static_cast<std::uint32_t>(hash ^ (hash >> 32));
-  return folded != 0 ? folded : 1;
-}
-
-std::size_t NameSet::bytes_for(std::size_t count) {
-  std::size_t slots = 16;
-  while (slots < 2 * count) slots *= 2;
-  return slots * sizeof(std::uint32_t);
-}
-
-void NameSet::build(const std::vector<std::uint32_t>& fingerprints) {
-  const std::size_t slots = bytes_for(fingerprints.size()) / sizeof(std::uint32_t);
-  slots_ = std::make_unique<std::uint32_t[]>(slots);
-  mask_ = slots - 1;
-  for (const std::uint32_t print : fingerprints) {
-    std::size_t at = print & mask_;
-    while (slots_[at] != 0 && slots_[at] != print) at = (at + 1) & mask_;
-    slots_[at] = print;
-  }
-}
-
-bool NameSet::may_contain(std::string_view name) const {
-  if (mask_ == 0) return false;
-  const std::uint32_t print = fingerprint(name);
-  for (std::size_t at = print & mask_;; at = (at + 1) & mask_) {
-    if (slots_[at] == print) return true;
-    if (slots_[at] == 0) return false;
-  }
-}
-
-void ListingCache::set_mode(ListingMode mode) {
-  mode_ = mode;
   drop();
 }
 
-void ListingCache::drop() {
+void ListingCache::drop() noexcept {
   directories_.clear();
   bytes_ = 0;
+  for (DeviceKind& known : devices_) known = DeviceKind{};
   epoch_ = platform_module_epoch();
 }
 
-void ListingCache::forget_names(Directory& directory) {
-  if (directory.names == nullptr) return;
-  bytes_ -= directory.names->bytes();
-  directory.names = nullptr;
-  directory.own_names.reset();
+std::size_t ListingCache::listings_held() const {
+  return static_cast<std::size_t>(std::count_if(directories_.begin(), directories_.end(),
+                                                [](const Entry& entry) { return entry.second.listing != nullptr; }));
 }
 
 bool ListingCache::exists(const std::string& path) { return look_up(path, nullptr); }
@@ -230,7 +107,7 @@ bool ListingCache::confirm(const std::string& path, int* fd) {
 }
 
 bool ListingCache::look_up(const std::string& path, int* fd) {
-  if (mode_ == ListingMode::off) return platform_path_exists(path.c_str());
+  if (mode_ == SLC_LISTINGS_OFF) return platform_path_exists(path.c_str());
   const std::uint64_t epoch = platform_module_epoch();
   if (epoch != epoch_) {
     epoch_ = epoch;
@@ -241,50 +118,75 @@ bool ListingCache::look_up(const std::string& path, int* fd) {
   const std::string_view name = std::string_view(path).substr(name_start);
   // No listing holds these; they name the directory itself or its parent.
   if (name.empty() || name == "." || name == "..") return platform_path_exists(path.c_str());
-  key_.assign(path, 0, name_start);
-  Directory* directory = directory_of(key_);
-  if (directory == nullptr) return platform_path_exists(path.c_str());
-  if (directory->checked != generation_) revalidate(*directory);
-  if (directory->state == State::renting && mode_ == ListingMode::always) read(*directory);
-  switch (directory->state) {
-    case State::listed:
-      return directory->names->may_contain(name) && confirm(path, fd);
-    case State::missing:
-      return false;
-    case State::unlistable:
-      return platform_path_exists(path.c_str());
-    case State::renting:
-      break;
+  Entry* entry = nullptr;
+  try {
+    entry = entry_of(std::string_view(path).substr(0, name_start));
+    if (entry == nullptr) return platform_path_exists(path.c_str());
+    prepare(entry->first, entry->second);
+  } catch (const std::bad_alloc&) {
+    if (entry != nullptr) unlist(entry->second, State::unlistable);
+    return platform_path_exists(path.c_str());
   }
+  Directory& directory = entry->second;
+  if (directory.state != State::renting) return answer(directory, path, name, fd);
   const bool found = platform_path_exists(path.c_str());
   if (!found) {
-    ++directory->misses;
-    if (!share_published(*directory) && reading_pays(*directory)) read(*directory);
+    try {
+      rent(entry->first, directory);
+    } catch (const std::bad_alloc&) {
+      unlist(directory, State::unlistable);
+    }
   }
   return found;
 }
 
-ListingCache::Directory* ListingCache::directory_of(const std::string& path) {
+// The answer of a directory that is no longer rented.
+bool ListingCache::answer(const Directory& directory, const std::string& path, std::string_view name, int* fd) {
+  switch (directory.state) {
+    case State::listed:
+      if (directory.listing->tests_high_bytes && has_high_bytes(name)) return confirm(path, fd);
+      return directory.listing->names.may_contain(name) && confirm(path, fd);
+    case State::missing:
+      return false;
+    case State::unlistable:
+    case State::renting:
+      break;
+  }
+  return platform_path_exists(path.c_str());
+}
+
+ListingCache::Entry* ListingCache::entry_of(std::string_view path) {
   const auto known = directories_.find(path);
-  if (known != directories_.end()) return &known->second;
+  if (known != directories_.end()) return &*known;
   if (directories_.size() >= max_directories) return nullptr;
-  Directory& directory = directories_[path];
-  directory.checked = generation_;
-  return &directory;
+  Entry& entry = *directories_.try_emplace(std::string(path)).first;
+  entry.second.checked = generation_;
+  return &entry;
+}
+
+// Brings the directory at `path` up to date before a look-up in it.
+void ListingCache::prepare(const std::string& path, Directory& directory) {
+  if (directory.checked != generation_) revalidate(path, directory);
+  if (directory.state == State::renting && mode_ == SLC_LISTINGS_EAGER) read(path, directory);
+}
+
+// After an existence test failed in a rented directory.
+void ListingCache::rent(const std::string& path, Directory& directory) {
+  if (directory.misses < std::numeric_limits<std::uint32_t>::max()) ++directory.misses;
+  if (!share_published(directory) && reading_pays(path, directory)) read(path, directory);
 }
 
 // After a module ran: a listing stays while its directory's stamp is the
 // same, and is read again otherwise; a missing directory stays missing while
-// it is.  Directories searched by existence tests need nothing.  Uses key_,
-// the directory's path, which the stat resolves anew (a module may have
-// changed the current directory).
-void ListingCache::revalidate(Directory& directory) {
+// it is.  Directories searched by existence tests need nothing.  The stat
+// resolves `path` anew (a module may have changed the current directory).
+void ListingCache::revalidate(const std::string& path, Directory& directory) {
   directory.checked = generation_;
   // The stamp taken while renting may be another directory's by now.
   if (directory.state == State::renting) directory.threshold = 0;
   if (directory.state != State::listed && directory.state != State::missing) return;
   DirectoryStamp now;
-  const DirectoryState present = platform_directory_stamp(key_.c_str(), now);
+  const DirectoryState present = platform_directory_stamp(path.c_str(), now);
   if (directory.state == State::missing) {
     if (present != DirectoryState::missing) {
       directory = Directory{};
@@ -293,12 +195,8 @@ void ListingCache::revalidate(Directory& directory) {
     return;
   }
   if (present == DirectoryState::present && directory.revalidatable && same_state(now, directory.stamp)) return;
-  forget_names(directory);
-  if (present != DirectoryState::present) {
-    directory.state = unlisted_state(present == DirectoryState::missing);
-    return;
-  }
-  if (!share(directory, now)) list(directory);
+  unlist(directory, present == DirectoryState::missing ? State::missing : State::unlistable);
+  if (present == DirectoryState::present && !share(directory, now)) list(path, directory);
 }
 
 // While a directory is rented, with its stamp taken: another reader's
@@ -315,68 +213,94 @@ bool ListingCache::share_published(Directory& directory) {
 
 // Takes another reader's listing of the directory when its stamp is `stamp`.
 bool ListingCache::share(Directory& directory, const DirectoryStamp& stamp) {
-  const NameSet* names = shared_listings().find(stamp);
-  if (names == nullptr || names->bytes() > budget_ - bytes_) return false;
-  bytes_ += names->bytes();
-  directory.names = names;
+  Listing listing = shared_listings().find(stamp);
+  if (listing == nullptr || listing->names.bytes() > room()) return false;
   directory.stamp = stamp;
   directory.revalidatable = true;
-  directory.state = State::listed;
+  hold(directory, std::move(listing));
   return true;
 }
 
-// Uses key_, the directory's path.
-bool ListingCache::reading_pays(Directory& directory) {
+bool ListingCache::reading_pays(const std::string& path, Directory& directory) {
   if (directory.misses < base_misses) return false;
   if (directory.threshold == 0) {
     DirectoryStamp stamp;
-    const DirectoryState present = platform_directory_stamp(key_.c_str(), stamp);
+    const DirectoryState present = platform_directory_stamp(path.c_str(), stamp);
     if (present != DirectoryState::present) {
-      directory.state = unlisted_state(present == DirectoryState::missing);
+      unlist(directory, present == DirectoryState::missing ? State::missing : State::unlistable);
       return false;
     }
     directory.stamp = stamp;
     directory.publications_seen = shared_listings().publications();
     if (share(directory, stamp)) return false;
-    directory.threshold = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(base_misses + stamp.size / size_per_miss, std::numeric_limits<std::uint32_t>::max()));
+    directory.threshold = misses_that_pay(path, stamp);
   }
   return directory.misses >= directory.threshold;
 }
 
-// Uses key_, the directory's path.
-void ListingCache::read(Directory& directory) {
-  if (DirectoryStamp stamp;
-      platform_directory_stamp(key_.c_str(), stamp) == DirectoryState::present && share(directory, stamp))
-    return;
-  list(directory);
+std::uint32_t ListingCache::misses_that_pay(const std::string& path, const DirectoryStamp& stamp) {
+  const bool server_decides = on_server_file_system(path, stamp.device);
+  const std::uint64_t per_miss = server_decides ? server_size_per_miss : size_per_miss;
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(base_misses + stamp.size / per_miss, std::numeric_limits<std::uint32_t>::max()));
 }
 
-void ListingCache::list(Directory& directory) {
-  Gathering gathering;
-  gathering.room = budget_ - bytes_;
-  bool check_case = false;
+// A device number names one mounted file system while it stays mounted; one
+// taken over by another file system at worst reads a directory sooner or
+// later than it pays, never wrongly.
+bool ListingCache::on_server_file_system(const std::string& path, std::uint64_t device) {
+  for (const DeviceKind& known : devices_) {
+    if (known.asked && known.device == device) return known.server_decides;
+  }
+  DeviceKind& slot = devices_[next_device_];
+  next_device_ = (next_device_ + 1) % std::size(devices_);
+  slot = DeviceKind{device, true, platform_on_server_file_system(path.c_str())};
+  return slot.server_decides;
+}
+
+void ListingCache::read(const std::string& path, Directory& directory) {
+  if (DirectoryStamp stamp;
+      platform_directory_stamp(path.c_str(), stamp) == DirectoryState::present && share(directory, stamp))
+    return;
+  list(path, directory);
+}
+
+// Reads the directory, leaving it unlisted until the listing is whole and
+// held; what fails for want of memory throws before anything is held.
+void ListingCache::list(const std::string& path, Directory& directory) {
   const std::int64_t listed_at = wall_clock_ns();
   ++listings_read_;
-  const ListResult result =
-      platform_list_directory(key_.c_str(), &Gathering::take, &gathering, directory.stamp, check_case);
-  if (result != ListResult::listed) {
-    directory.state = unlisted_state(result == ListResult::missing);
+  Listing listing;
+  DirectoryStamp stamp;
+  const ReadResult result = read_listing(path, room(), listing, stamp);
+  if (result != ReadResult::listed) {
+    unlist(directory, result == ReadResult::missing ? State::missing : State::unlistable);
     return;
   }
-  if (check_case && !gathering.probe.empty() && !gathering.probe_listed &&
-      platform_path_exists((key_ + gathering.probe).c_str())) {
-    directory.state = State::unlistable;
-    return;
+  const bool trusted = revalidatable(stamp, listed_at);
+  if (trusted) {
+    try {
+      shared_listings().publish(stamp, listing);
+    } catch (const std::bad_alloc&) {
+      // Kept as this reader's own.
+    }
   }
-  auto names = std::make_unique<NameSet>();
-  names->build(gathering.fingerprints);
-  bytes_ += names->bytes();
-  directory.revalidatable = revalidatable(directory.stamp, listed_at);
-  directory.names = directory.revalidatable ? shared_listings().publish(directory.stamp, names) : nullptr;
-  if (directory.names == nullptr) {
-    directory.names = names.get();
-    directory.own_names = std::move(names);
+  directory.stamp = stamp;
+  directory.revalidatable = trusted;
+  hold(directory, std::move(listing));
+}
+
+// Lists the directory with `listing`, which fits in room().
+void ListingCache::hold(Directory& directory, Listing listing) noexcept {
+  unlist(directory, State::listed);
+  bytes_ += listing->names.bytes();
+  directory.listing = std::move(listing);
+}
+
+void ListingCache::unlist(Directory& directory, State state) noexcept {
+  if (directory.listing != nullptr) {
+    bytes_ -= directory.listing->names.bytes();
+    directory.listing.reset();
   }
-  directory.state = State::listed;
+  directory.state = state;
 }

@@ -86,22 +86,25 @@ bool within_module(void* module, const PARAM_INFO& info) {
 
 }  // namespace
 
-int find_dso(slc_reader& reader, const char* path, const char* search, void** module, std::string& loader_error) {
-  if (search == nullptr) search = ".";
+// The file is named to the dynamic loader with a directory part, so that it
+// loads exactly that file; it is looked for only when the loader failed, to
+// tell a file gone since the search from one the loader refused.
+DsoStatus find_dso(slc_reader& reader, const char* path, void** module, std::string& loader_error) {
   *module = nullptr;
   loader_error.clear();
-  std::string found;
-  if (!find_in_path(path, search, found, &reader.listings)) return -5;
+  const std::string name = is_explicit_path(path) ? std::string(path) : "./" + std::string(path);
   bool out_of_memory = false;
-  *module = platform_load_library(found.c_str(), loader_error, out_of_memory);
-  if (*module == nullptr) {
-    reader.messages.report("find_dso error: %s\n", loader_error.c_str());
-    // A loader that ran out of memory did not refuse the module: the load
-    // fails for want of memory, as any other allocation of it would.
-    if (out_of_memory) throw std::bad_alloc();
-    return -3;
+  *module = platform_load_library(name.c_str(), loader_error, out_of_memory);
+  if (*module != nullptr) return DsoStatus::loaded;
+  if (!out_of_memory && !platform_path_exists(name.c_str())) {
+    loader_error.clear();
+    return DsoStatus::not_found;
   }
-  return 0;
+  reader.messages.report("find_dso error: %s\n", loader_error.c_str());
+  // A loader that ran out of memory did not refuse the module: the load
+  // fails for want of memory, as any other allocation of it would.
+  if (out_of_memory) throw std::bad_alloc();
+  return DsoStatus::refused;
 }
 
 bool slc_read_module_table(slc_reader& reader, const PARAM_INFO* table, long count) {
@@ -149,8 +152,9 @@ int slc_load_dso(slc_reader& reader, const char* path) {
 
 int slc_load_module(slc_reader& reader, const char* path) {
   std::string loader_error;
-  const int status = find_dso(reader, path, "", &reader.shader.module, loader_error);
-  if (status == 0) return slc_load_dso(reader, path);
+  const DsoStatus status = find_dso(reader, path, &reader.shader.module, loader_error);
+  if (status == DsoStatus::loaded) return slc_load_dso(reader, path);
   reader.messages.report("Found DSO %s, but couln't dlopen: %s\n", path, loader_error.c_str());
-  return status == -3 ? reader.fail(SLC_REASON_MODULE_REFUSED) : reader.fail(SLC_REASON_OPEN_FAILED, ENOENT);
+  return status == DsoStatus::refused ? reader.fail(SLC_REASON_MODULE_REFUSED)
+                                      : reader.fail(SLC_REASON_OPEN_FAILED, ENOENT);
 }

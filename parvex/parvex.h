@@ -34,7 +34,8 @@
 /// threads; one reader must be used by one thread at a time.  The default
 /// reader is one reader like any other.  Loads read ZARNSHADERS and SHADERS
 /// with getenv(): the host must not change the environment (setenv, putenv)
-/// while any reader loads.  Two readers that load the same shader module
+/// while any reader loads, unless that reader takes the published setting
+/// (slc_reader_use_published_setting()).  Two readers that load the same shader module
 /// share the platform's one copy of it; each unloads its own reference.
 ///
 /// Loading a shader module runs that library's initialisation code: search
@@ -140,22 +141,24 @@ typedef struct PARAM_INFO {
 /// A reader: its held shader, user search path, input block and messages.
 typedef struct slc_reader slc_reader;
 
-/// Why the last load of a reader failed.  The values are stable; a new
-/// reason comes after the others, with a new minor version of the library.
+/// Why the last load of a reader failed: slc_reason_name() gives each
+/// reason's word and slc_reason_text() what it means.  The values are
+/// stable; a new reason comes after the others, with a new minor version of
+/// the library.
 typedef enum SlcReason {
-  SLC_REASON_NONE = 0,              ///< "none": the last load succeeded, or there was none
-  SLC_REASON_INVALID_ARGUMENT = 1,  ///< "invalid_argument": a NULL name or buffer
-  SLC_REASON_NOT_FOUND = 2,         ///< "not_found": no candidate file exists
-  SLC_REASON_OPEN_FAILED = 3,       ///< "open_failed": a found file could not be opened (slc_reader_errno())
-  SLC_REASON_READ_FAILED = 4,       ///< "read_failed": reading a found file failed (slc_reader_errno())
-  SLC_REASON_NOT_REGULAR_FILE = 5,  ///< "not_regular_file": the found text file is a directory, FIFO, device...
-  SLC_REASON_NEWER_VERSION = 6,     ///< "newer_version": compiled for a newer reader than SLC_VERSION
-  SLC_REASON_NO_KIND = 7,           ///< "no_kind": the file or module names no shader kind
-  SLC_REASON_MODULE_REFUSED = 8,    ///< "module_refused": the dynamic loader refused the module
-  SLC_REASON_RECORD_SIZE = 9,       ///< "record_size": the module reports another PARAM_INFO size
-  SLC_REASON_NO_TABLE = 10,         ///< "no_table": the module exports no param_info table
-  SLC_REASON_BAD_TABLE = 11,        ///< "bad_table": the module's table has no end record inside its object
-  SLC_REASON_OUT_OF_MEMORY = 12     ///< "out_of_memory": an allocation failed; the reader was left empty (1.2)
+  SLC_REASON_NONE = 0,              ///< "none"
+  SLC_REASON_INVALID_ARGUMENT = 1,  ///< "invalid_argument"
+  SLC_REASON_NOT_FOUND = 2,         ///< "not_found"
+  SLC_REASON_OPEN_FAILED = 3,       ///< "open_failed", with slc_reader_errno()
+  SLC_REASON_READ_FAILED = 4,       ///< "read_failed", with slc_reader_errno()
+  SLC_REASON_NOT_REGULAR_FILE = 5,  ///< "not_regular_file"
+  SLC_REASON_NEWER_VERSION = 6,     ///< "newer_version"
+  SLC_REASON_NO_KIND = 7,           ///< "no_kind"
+  SLC_REASON_MODULE_REFUSED = 8,    ///< "module_refused"
+  SLC_REASON_RECORD_SIZE = 9,       ///< "record_size"
+  SLC_REASON_NO_TABLE = 10,         ///< "no_table"
+  SLC_REASON_BAD_TABLE = 11,        ///< "bad_table"
+  SLC_REASON_OUT_OF_MEMORY = 12     ///< "out_of_memory" (since 1.2)
 } SlcReason;
 
 /// What slc_reader_find() found.
@@ -224,28 +227,41 @@ PARVEX_API void slc_reader_set_path(slc_reader *reader, const char *path);
 /// The user search path; NULL when none was ever set.  Valid until the next
 /// slc_reader_set_path() on the reader.
 PARVEX_API const char *slc_reader_get_path(const slc_reader *reader);
-/// Modes of slc_reader_set_listing_cache().  Off: every candidate is an
-/// existence test (the default).  On: a directory is read once enough
-/// look-ups failed in it to pay for that.  Eager: every directory is read at
-/// its first look-up.
-#define SLC_LISTINGS_OFF 0
-#define SLC_LISTINGS_ON 1
-#define SLC_LISTINGS_EAGER 2
+/// Modes of the search cache, slc_reader_set_listing_cache(); in settings
+/// (ZAVEDO_LISTINGS) they are the words "off", "on" and "eager".  Off: every
+/// candidate is an existence test (the default).  On: a directory is read
+/// once enough look-ups failed in it to pay for that.  Eager: every
+/// directory is read at its first look-up.
+typedef enum SlcListingMode { SLC_LISTINGS_OFF = 0, SLC_LISTINGS_ON = 1, SLC_LISTINGS_EAGER = 2 } SlcListingMode;
 
-/// Sets the reader's search cache and drops what it held (any other `mode` is
-/// SLC_LISTINGS_OFF).  With the cache on, the reader reads each directory of
-/// the search once, and a candidate its listing lacks is absent without a
-/// system call; one it lists is tested as without the cache.  After any load
-/// or unload of a shader module, by any reader, each listing of every reader
-/// is checked against its directory at its next use, and read again when the
-/// directory changed.
+/// Sets the reader's search cache to `mode`, an SlcListingMode (any other
+/// value is SLC_LISTINGS_OFF), and drops what it held.  With the cache on,
+/// the reader reads each directory of the search once, and a candidate its
+/// listing lacks is absent without a system call; one it lists is tested as
+/// without the cache.  Only directories whose look-ups compare names byte
+/// for byte answer from their listing; on network and other file systems
+/// that may fold case, each directory is asked once whether it does.  After
+/// any load or unload of a shader module, by any reader, each listing of
+/// every reader is checked against its directory at its next use, and read
+/// again when the directory changed.
 /// Files that appear otherwise while the cache is on may be missed until it
 /// is set again; so may a change of the current directory.
+/// Readers of one process share listings: a listing lives while a reader
+/// holds it, that is until the reader is freed, its cache is set again, or
+/// the listing's directory is read again; the process keeps no listing that
+/// no reader holds.  A reader holds at most 2 MiB of listings.
 PARVEX_API void slc_reader_set_listing_cache(slc_reader *reader, int mode);
 /// A count that grows when the current directory, ZARNSHADERS or SHADERS
 /// changed since this reader's last call (0 at the first call): what a
 /// look-up depends on, for a caller that keeps what it looked up earlier.
+/// slc_publish_search_setting() asks the same for the whole process.
 PARVEX_API unsigned long slc_reader_search_generation(slc_reader *reader);
+/// With `on` non-zero, the reader's loads take ZARNSHADERS and SHADERS from
+/// the setting last published by slc_publish_search_setting() (neither set
+/// before the first), never from the environment, so that the reader may
+/// look shaders up on one thread while another changes the environment.
+/// Off, as a new reader is, every load reads the environment.
+PARVEX_API void slc_reader_use_published_setting(slc_reader *reader, int on);
 
 /// Loads.  slc_reader_load(), slc_reader_load_text() and slc_reader_find()
 /// start afresh: the messages, the reason and the error number of the
@@ -299,6 +315,17 @@ PARVEX_API const SHADER_ARG *slc_reader_arg_by_index(const slc_reader *reader, i
 /// First argument, in declaration order, named exactly `name` (case
 /// included), or NULL.  Valid until the release.
 PARVEX_API const SHADER_ARG *slc_reader_arg_by_name(const slc_reader *reader, const char *name);
+
+/// ---- What look-ups depend on, for the whole process ---------------------------
+
+/// Takes what look-ups depend on besides the file system and the user search
+/// path (the current directory, ZARNSHADERS and SHADERS) and publishes it
+/// for the readers set to slc_reader_use_published_setting().  Gives its
+/// generation: a count that grows each time the setting taken differs from
+/// the one published before, or could not be taken (0 at the first call),
+/// for a caller that keeps what it looked up earlier.  Calls must not
+/// overlap: make them from the one thread that may change the setting.
+PARVEX_API unsigned long slc_publish_search_setting(void);
 
 /// ---- The process-wide functions: the same on slc_default_reader() ------------
 

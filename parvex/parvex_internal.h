@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,7 +63,6 @@ struct HeldShader {
   const char* name = nullptr;        // in `texts`, or null when no shader is held
   const char* found_path = nullptr;  // in `texts`: the file the last load found, or null
   ArgType type = ARG_TYPE_UNKNOWN;   // kind of the last loaded shader; kept by the release
-  int text_fd = -1;                  // open compiled shader text file, or -1
   int found_fd = -1;                 // found_path opened by the search for the load that follows, or -1
   void* module = nullptr;            // loaded shader module, or null
   TextStore texts;                   // names, spaces and string defaults
@@ -75,10 +75,7 @@ struct HeldShader {
   SHADER_ARG& new_arg() {
     if (arg_count == static_cast<int>(arg_blocks.size()) * SLC_MAX_ARGS) add_arg_block();
     SHADER_ARG& arg = arg_at(arg_count);
-    // Copied from a blank record: that compiles to a few vector stores, where
-    // assigning SHADER_ARG{} becomes a string instruction slow to start.
-    static constexpr SHADER_ARG blank{};
-    std::memcpy(&arg, &blank, sizeof arg);
+    arg = SHADER_ARG{};
     return arg;
   }
   void add_arg_block();  // the growth of new_arg()
@@ -118,36 +115,58 @@ class MessageLog {
   char reserve_[reserve_size];               // the out-of-memory message when text_ could not hold it
 };
 
+// The environment variables that hold the search path, in the order they
+// are asked: the first that is set is the search path.
+inline constexpr const char* search_path_variables[] = {"ZARNSHADERS", "SHADERS"};
+
 // What the look-ups depend on besides the file system and the user search
-// path: the current directory and the two search-path variables.
+// path: the current directory and the search-path variables.
 struct SearchSetting {
+  struct Variable {
+    bool is_set = false;
+    std::string value;  // empty when not set
+    bool operator==(const Variable&) const = default;
+  };
+
   bool directory_known = false;  // the current directory could be examined
   std::uint64_t device = 0;      // its device and inode
   std::uint64_t inode = 0;
-  bool has_zarnshaders = false;
-  std::string zarnshaders;
-  bool has_shaders = false;
-  std::string shaders;
+  Variable variables[std::size(search_path_variables)];  // as search_path_variables name them
 
   // The setting as it is now; false when it could not be copied.
   bool take_current();
   bool operator==(const SearchSetting&) const = default;
 };
 
+// The environment search path of the published setting, as a reader last
+// copied it: a reader copies it again only once the setting was published
+// anew.
+struct PublishedPath {
+  std::string text;           // the search path, ZARNSHADERS else SHADERS else empty
+  unsigned long version = 0;  // the publication it was copied from
+  bool copied = false;        // false until the first copy
+};
+
+// The environment search path that `reader`'s loads take: the published
+// setting's or the environment's.  Valid until the next call.
+const char* search_path_for(slc_reader& reader);
+
 struct slc_reader {
   HeldShader shader;                     // the held shader
   std::string user_search_path;          // set by slc_reader_set_path(); kept across loads
   bool has_user_search_path = false;     // false until the first slc_reader_set_path()
   bool search_path_lost = false;         // a path could not be set for lack of memory; loads fail until one is
-  int found_kind = SLC_FOUND_NONE;       // what the last find found; its path is shader.found_path
+  SlcFound found_kind = SLC_FOUND_NONE;  // what the last find found; its path is shader.found_path
   MessageLog messages;                   // messages of the last load
   SlcReason reason = SLC_REASON_NONE;    // why the last load failed
   int error_number = 0;                  // errno that goes with `reason`, or 0
-  std::unique_ptr<Tokenizer> tokenizer;  // made at the first text load, with its input block, and kept
+  std::unique_ptr<Tokenizer> tokenizer;  // made at the first text load and kept; owns the text file
   ListingCache listings;                 // the search cache; off unless slc_reader_set_listing_cache()
   SearchSetting last_setting;            // as slc_reader_search_generation() last saw it
   bool setting_seen = false;             // false until it first looked, or after it could not keep what it saw
   unsigned long search_generation = 0;   // how often the setting was seen to change
+  bool uses_published_setting = false;   // loads take the search variables from the published setting
+  PublishedPath published_path;          // this reader's copy of the published setting's search path
 
   // Records why the load fails; gives the failure status -1.
   int fail(SlcReason why, int system_error = 0) {
@@ -159,6 +178,9 @@ struct slc_reader {
 
 // The shader kind named by `word` ("surface", "light", ...); false for any other word.
 bool slc_kind_of_word(std::string_view word, ArgType& kind);
+// The argument type that a declaration's type word names ("float", "point",
+// ...); unknown for any other word.
+ArgType slc_type_of_word(std::string_view word);
 
 // ---- Loaders --------------------------------------------------------------
 
@@ -167,13 +189,22 @@ int slc_load_text(slc_reader& reader, const char* path);
 // Loads a compiled shader text held in memory; `path` names it in messages.
 int slc_load_text_memory(slc_reader& reader, const char* data, std::size_t size, const char* path);
 
-// Loads the module file at `path` along search text `search` (null means ".")
-// into `*module`: 0 loaded, -5 file not found, -3 refused by the loader, whose
-// text is then in `loader_error`.
-int find_dso(slc_reader& reader, const char* path, const char* search, void** module, std::string& loader_error);
+// What read_body_part() read.
+enum class BodyPart { declaration, code_section, end };
+// Reads the next part of a compiled shader's body: a parameter declaration,
+// into the next record of `shader`, or the keyword of a code section, whose
+// code is left unread; `end` when the input ends before either.  The body
+// goes on after a declaration keyword, or after the last declaration.
+BodyPart read_body_part(Tokenizer& input, HeldShader& shader);
+
+// What find_dso() did with a module file.
+enum class DsoStatus { loaded = 0, refused = -3, not_found = -5 };
+// Loads the module file found at `path` into `*module`, without searching
+// again; when the dynamic loader refuses it, its text is in `loader_error`.
+DsoStatus find_dso(slc_reader& reader, const char* path, void** module, std::string& loader_error);
 // Reads the loaded module's exported description into the held shader.
 int slc_load_dso(slc_reader& reader, const char* path);
-// Finds and loads the module found at `path`, then reads it.
+// Loads the module found at `path`, then reads it.
 int slc_load_module(slc_reader& reader, const char* path);
 // Converts `count` records of a module's `param_info` table, up to the first
 // without a name, into argument records; false when none of them ends the
@@ -192,13 +223,16 @@ bool is_explicit_path(const char* name);
 // with platform_path_exists().  With `text_fd` given too, a text candidate
 // that the cache confirmed by opening it is found with `*text_fd` its open
 // descriptor, which the caller owns; else `*text_fd` is -1.
-int find_in_path(const char* name, const char* search, std::string& found, ListingCache* listings = nullptr);
+bool find_in_path(const char* name, const char* search, std::string& found, ListingCache* listings = nullptr);
 int find_shader_in_path(const char* module_name, const char* text_name, const char* search, std::string& found,
                         ListingCache* listings = nullptr, int* text_fd = nullptr);
 // Each element of `search` in turn, the module before the text file.
 int find_shader_along(const char* module_name, const char* text_name, const char* search, std::string& found,
                       ListingCache* listings = nullptr, int* text_fd = nullptr);
-// ZARNSHADERS, else SHADERS, else no directories; read afresh at every load.
+// The first of search_path_variables that is set, else no directories; read
+// afresh at every load.
 const char* environment_search_path();
+// The same choice in a setting taken earlier.
+const char* search_path_of(const SearchSetting& setting);
 
 #endif  // PARVEX_PARVEX_INTERNAL_H

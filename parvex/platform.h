@@ -80,20 +80,36 @@ enum class DirectoryState { present, missing, unknown };
 DirectoryState platform_directory_stamp(const char* path, DirectoryStamp& stamp);
 
 enum class ListResult { listed, missing, cannot_list };
-// Receives one name of a listing; returns false to stop the listing.
+// How the look-ups of a listed directory match names, as far as its file
+// system tells.
+enum class NameMatching {
+  bytes,           // byte for byte
+  ascii_may_fold,  // byte for byte, unless the file system was made to fold ASCII case (xfs)
+  server_decides,  // as a server or the file system's own code decides (nfs, cifs/smb, fuse, 9p, types not known)
+};
+// Receives one name of a listing; returns false to stop the listing.  May
+// throw std::bad_alloc, which ends the listing.
 using NameSink = bool (*)(void* context, std::string_view name);
 // Hands every name of directory `path` ("" is the current directory) but
 // "." and ".." to `take`, and gives the stamp of the directory read (taken
-// before its names).  `listed` only when the whole listing was read and the
-// directory's look-ups compare names as bytes; `missing` as above;
-// `cannot_list` for a directory that cannot be read (no read permission, a
-// read error), one on a file system whose look-ups fold case or that is not
-// known, a case-folding directory, a listing that `take` stopped, and on
-// systems without listings.  `check_case` tells whether the file system may
-// fold ASCII case without saying so (xfs made with ASCII case folding): a
-// name with the case of its letters swapped must then not be found.
+// before its names) and how its look-ups match names.  `listed` only when
+// the whole listing was read; `missing` as above; `cannot_list` for a
+// directory that cannot be read (no read permission, a read error), one on
+// a file system known to fold case (vfat, exfat, ntfs), a case-folding
+// directory, a listing that `take` stopped, and on systems without
+// listings.
 ListResult platform_list_directory(const char* path, NameSink take, void* context, DirectoryStamp& stamp,
-                                   bool& check_case);
+                                   NameMatching& matching);
+// Whether directory `path` is on a file system whose server decides its
+// look-ups (see NameMatching), where each call may be a round trip; false
+// when that cannot be told, and on systems without listings.
+bool platform_on_server_file_system(const char* path);
+
+enum class EntryAnswer { present, absent, unknown };
+// Whether a file-system entry named `path` exists, as platform_path_exists()
+// tests it; `unknown` when the test failed otherwise than by finding no
+// such entry, and on systems without listings.
+EntryAnswer platform_probe_entry(const char* path);
 
 // ---- Environment ----------------------------------------------------------
 

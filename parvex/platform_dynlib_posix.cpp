@@ -1,4 +1,8 @@
-// Dynamic library loading on POSIX systems.
+// Dynamic library loading on POSIX systems whose C library has dladdr1()
+// with RTLD_DL_SYMENT, which gives the size of an exported object: the GNU
+// C library (Linux, the Hurd) and the libc of illumos and Solaris.  Other
+// systems (musl, the BSDs, macOS) need a file of their own, which may give
+// sizes of 0: the module reader takes 0 as a size not known.
 #include <dlfcn.h>
 #include <link.h>
 

@@ -1,5 +1,6 @@
 // Directory listings on Linux: getdents64 over a directory descriptor, on
-// file systems whose look-ups compare names as bytes.
+// every file system but those known to fold case, with the file system's
+// type (statfs) telling whether its look-ups are known to compare bytes.
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -9,8 +10,10 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "parvex/platform.h"
@@ -22,23 +25,36 @@ const char* directory_path(const char* path) { return *path == '\0' ? "." : path
 // A look-up can find nothing under a path whose resolution fails this way.
 bool is_missing(int error) { return error == ENOENT || error == ENOTDIR; }
 
-// File systems whose look-ups match names byte for byte, apart from the
+// Not in <linux/magic.h>: the ntfs and ntfs3 drivers' f_type.
+constexpr unsigned long ntfs_magic = 0x5346544e;
+constexpr unsigned long ntfs3_magic = 0x7366746e;
+
+// What a directory's file system tells of how its look-ups match names.
+// ext2/3/4, btrfs, tmpfs, overlayfs and f2fs compare bytes, apart from the
 // case-folding directories that ext4, f2fs and tmpfs can have (asked for
-// below) and xfs made with ASCII case folding (the caller's probe).
-// Everything else counts as folding or unknown: vfat, exfat, ntfs3, cifs
-// and smb fold case; nfs, fuse and 9p answer as their server does; zfs
-// datasets can be case-insensitive.
-bool compares_bytes(const struct statfs& file_system) {
+// below); xfs does unless it was made with ASCII case folding.  vfat, exfat
+// and ntfs fold case.  On nfs, cifs/smb, fuse, 9p and every type not named
+// here the server or the file system's own code decides, which a probe of
+// the directory tells.
+enum class TypeRule { bytes, ascii_may_fold, folds, server_decides };
+
+TypeRule type_rule(const struct statfs& file_system) {
   switch (static_cast<unsigned long>(file_system.f_type)) {
     case EXT4_SUPER_MAGIC:  // also ext2 and ext3
-    case XFS_SUPER_MAGIC:
     case BTRFS_SUPER_MAGIC:
     case TMPFS_MAGIC:
     case OVERLAYFS_SUPER_MAGIC:
     case F2FS_SUPER_MAGIC:
-      return true;
+      return TypeRule::bytes;
+    case XFS_SUPER_MAGIC:
+      return TypeRule::ascii_may_fold;
+    case MSDOS_SUPER_MAGIC:
+    case EXFAT_SUPER_MAGIC:
+    case ntfs_magic:
+    case ntfs3_magic:
+      return TypeRule::folds;
     default:
-      return false;
+      return TypeRule::server_decides;
   }
 }
 
@@ -58,7 +74,8 @@ bool folds_case(int fd, const struct statfs& file_system) {
   return ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0;
 }
 
-// The directory's names, in batches of whatever getdents64 gives.
+// The directory's names, in batches of whatever getdents64 gives.  Throws
+// what `take` throws.
 bool read_names(int fd, NameSink take, void* context) {
   constexpr std::size_t batch_size = 1 << 15;
   const std::unique_ptr<char[]> batch(new char[batch_size]);
@@ -79,8 +96,13 @@ bool read_names(int fd, NameSink take, void* context) {
   }
 }
 
+// Nanoseconds since 1970, held at the bounds of 64 bits (about 292 years
+// either way) for the times a server may make up, so that nothing wraps.
 std::int64_t nanoseconds(const struct timespec& time) {
-  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+  constexpr std::int64_t second = 1'000'000'000;
+  constexpr std::int64_t most_seconds = std::numeric_limits<std::int64_t>::max() / second - 1;
+  const std::int64_t seconds = std::clamp<std::int64_t>(time.tv_sec, -most_seconds, most_seconds);
+  return seconds * second + time.tv_nsec;
 }
 
 DirectoryStamp stamp_of(const struct stat& info) {
@@ -92,6 +114,14 @@ DirectoryStamp stamp_of(const struct stat& info) {
   stamp.size = static_cast<std::uint64_t>(info.st_size);
   return stamp;
 }
+
+// Closes the directory whatever the listing ends with (`take` may throw).
+struct DirectoryDescriptor {
+  int fd;
+  ~DirectoryDescriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
 
 }  // namespace
 
@@ -105,18 +135,33 @@ DirectoryState platform_directory_stamp(const char* path, DirectoryStamp& stamp)
 }
 
 ListResult platform_list_directory(const char* path, NameSink take, void* context, DirectoryStamp& stamp,
-                                   bool& check_case) {
-  int fd;
+                                   NameMatching& matching) {
+  DirectoryDescriptor directory{-1};
   do {
-    fd = open(directory_path(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return is_missing(errno) ? ListResult::missing : ListResult::cannot_list;
+    directory.fd = open(directory_path(path), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (directory.fd < 0 && errno == EINTR);
+  if (directory.fd < 0) return is_missing(errno) ? ListResult::missing : ListResult::cannot_list;
   struct statfs file_system;
   struct stat info;
-  const bool listed = fstatfs(fd, &file_system) == 0 && compares_bytes(file_system) && !folds_case(fd, file_system) &&
-                      fstat(fd, &info) == 0 && read_names(fd, take, context);
-  close(fd);
-  if (listed) stamp = stamp_of(info);
-  check_case = listed && static_cast<unsigned long>(file_system.f_type) == XFS_SUPER_MAGIC;
-  return listed ? ListResult::listed : ListResult::cannot_list;
+  if (fstatfs(directory.fd, &file_system) != 0 || fstat(directory.fd, &info) != 0) return ListResult::cannot_list;
+  const TypeRule rule = type_rule(file_system);
+  if (rule == TypeRule::folds || (rule == TypeRule::bytes && folds_case(directory.fd, file_system)))
+    return ListResult::cannot_list;
+  if (!read_names(directory.fd, take, context)) return ListResult::cannot_list;
+  stamp = stamp_of(info);
+  matching = rule == TypeRule::bytes            ? NameMatching::bytes
+             : rule == TypeRule::ascii_may_fold ? NameMatching::ascii_may_fold
+                                                : NameMatching::server_decides;
+  return ListResult::listed;
+}
+
+bool platform_on_server_file_system(const char* path) {
+  struct statfs file_system;
+  return statfs(directory_path(path), &file_system) == 0 && type_rule(file_system) == TypeRule::server_decides;
+}
+
+EntryAnswer platform_probe_entry(const char* path) {
+  struct stat info;
+  if (stat(path, &info) == 0) return EntryAnswer::present;
+  return is_missing(errno) ? EntryAnswer::absent : EntryAnswer::unknown;
 }

@@ -5,6 +5,10 @@
 
 DirectoryState platform_directory_stamp(const char*, DirectoryStamp&) { return DirectoryState::unknown; }
 
-ListResult platform_list_directory(const char*, NameSink, void*, DirectoryStamp&, bool&) {
+ListResult platform_list_directory(const char*, NameSink, void*, DirectoryStamp&, NameMatching&) {
   return ListResult::cannot_list;
 }
+
+bool platform_on_server_file_system(const char*) { return false; }
+
+EntryAnswer platform_probe_entry(const char*) { return EntryAnswer::unknown; }

@@ -1,7 +1,9 @@
 // The reader object: its load (the search, then one of the two loaders), its
 // release, its messages and its queries.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
@@ -28,7 +30,7 @@ void start_load(slc_reader& reader) {
 // The two candidates of shader `name`, tried in the current directory, along
 // the user search path, then along the environment's.
 int find_shader(slc_reader& reader, const char* name) {
-  const char* environment_path = environment_search_path();
+  const char* environment_path = search_path_for(reader);
   const std::string module_name = std::string(name) + "." + slc_arch_name() + SLC_FILE_EXTENSION;
   const std::string text_name = std::string(name) + SLC_FILE_EXTENSION;
   const char* user_path = slc_reader_get_path(&reader);
@@ -41,7 +43,7 @@ int find_shader(slc_reader& reader, const char* name) {
     where =
         find_shader_along(module_name.c_str(), text_name.c_str(), environment_path, found, &reader.listings, text_fd);
   if (where != SLC_FOUND_NONE) reader.shader.found_path = reader.shader.texts.copy(found);
-  reader.found_kind = where;
+  reader.found_kind = static_cast<SlcFound>(where);
   return where;
 }
 
@@ -94,11 +96,10 @@ int guarded(slc_reader& reader, const char* name, Load&& load) noexcept {
 // default reader made at the first use must not be able to fail either.
 static_assert(std::is_nothrow_default_constructible_v<slc_reader>);
 
-// A variable's value into `value`, and whether it is set.
-bool take_variable(const char* name, std::string& value) {
+void take_variable(const char* name, SearchSetting::Variable& variable) {
   const char* text = platform_getenv(name);
-  value.assign(text != nullptr ? text : "");
-  return text != nullptr;
+  variable.is_set = text != nullptr;
+  variable.value.assign(text != nullptr ? text : "");
 }
 
 }  // namespace
@@ -107,8 +108,9 @@ bool SearchSetting::take_current() {
   try {
     directory_known = platform_current_directory(device, inode);
     if (!directory_known) device = inode = 0;
-    has_zarnshaders = take_variable("ZARNSHADERS", zarnshaders);
-    has_shaders = take_variable("SHADERS", shaders);
+    for (std::size_t i = 0; i < std::size(search_path_variables); ++i) {
+      take_variable(search_path_variables[i], variables[i]);
+    }
     return true;
   } catch (const std::bad_alloc&) {
     return false;
@@ -128,6 +130,62 @@ unsigned long slc_reader_search_generation(slc_reader* reader) {
   reader->last_setting = std::move(now);
   reader->setting_seen = true;
   return reader->search_generation;
+}
+
+namespace {
+
+// The setting that slc_publish_search_setting() last took.  Only the
+// publishing thread writes it, under the lock; readers that take it copy it
+// under the lock, and only once the version moved, which they read without
+// it.
+struct PublishedSetting {
+  std::mutex mutex;
+  SearchSetting setting;                  // as last taken
+  bool seen = false;                      // false until it was taken, or after it could not be kept
+  unsigned long generation = 0;           // the changes since the first publication
+  std::atomic<unsigned long> version{0};  // grows at every publication that stored a setting
+};
+
+// Never destroyed, so that a reader on a thread still running at exit can ask.
+PublishedSetting& published_setting() {
+  static PublishedSetting* const published = new PublishedSetting;
+  return *published;
+}
+
+}  // namespace
+
+unsigned long slc_publish_search_setting(void) {
+  PublishedSetting& published = published_setting();
+  SearchSetting now;
+  const bool taken = now.take_current();
+  const std::lock_guard<std::mutex> lock(published.mutex);
+  if (taken && published.seen && now == published.setting) return published.generation;
+  // A setting that could not be copied counts as changed, and the next call
+  // starts afresh; readers then search no environment path until one is.
+  const bool first = !published.seen && published.version.load(std::memory_order_relaxed) == 0;
+  published.setting = taken ? std::move(now) : SearchSetting{};
+  published.seen = taken;
+  if (!first) ++published.generation;
+  published.version.fetch_add(1, std::memory_order_release);
+  return published.generation;
+}
+
+const char* search_path_for(slc_reader& reader) {
+  if (!reader.uses_published_setting) return environment_search_path();
+  PublishedPath& copy = reader.published_path;
+  PublishedSetting& published = published_setting();
+  if (!copy.copied || copy.version != published.version.load(std::memory_order_acquire)) {
+    const std::lock_guard<std::mutex> lock(published.mutex);
+    copy.text.assign(search_path_of(published.setting));
+    copy.version = published.version.load(std::memory_order_relaxed);
+    copy.copied = true;
+  }
+  return copy.text.c_str();
+}
+
+void slc_reader_use_published_setting(slc_reader* reader, int on) {
+  reader->uses_published_setting = on != 0;
+  reader->published_path.copied = false;
 }
 
 slc_reader* slc_reader_new(void) { return new (std::nothrow) slc_reader; }
@@ -183,31 +241,14 @@ void slc_reader_release(slc_reader* reader) {
   shader.texts.clear();
   reader->found_kind = SLC_FOUND_NONE;
   close_found_file(shader);
-  if (shader.text_fd >= 0) {
-    platform_close_file(shader.text_fd);
-    shader.text_fd = -1;
-    // A load that ran out of memory may have opened the file before it had a tokenizer.
-    if (reader->tokenizer != nullptr) reader->tokenizer->drop_input();
-  }
+  if (reader->tokenizer != nullptr) reader->tokenizer->close();
   if (shader.module != nullptr) {
     platform_unload_library(shader.module);
     shader.module = nullptr;
   }
 }
 
-void slc_reader_set_listing_cache(slc_reader* reader, int mode) {
-  switch (mode) {
-    case SLC_LISTINGS_ON:
-      reader->listings.set_mode(ListingMode::when_it_pays);
-      break;
-    case SLC_LISTINGS_EAGER:
-      reader->listings.set_mode(ListingMode::always);
-      break;
-    default:
-      reader->listings.set_mode(ListingMode::off);
-      break;
-  }
-}
+void slc_reader_set_listing_cache(slc_reader* reader, int mode) { reader->listings.set_mode(mode); }
 
 SlcReason slc_reader_reason(const slc_reader* reader) { return reader->reason; }
 

@@ -1,5 +1,5 @@
 // The parts of a reader that both loaders fill: the held shader's texts and
-// records, the kind words, and the message log.
+// records, and the message log.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>

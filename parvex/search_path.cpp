@@ -56,14 +56,14 @@ bool is_explicit_path(const char* name) {
   return name[0] == '.' || name[0] == '/' || name[0] == '\\' || has_drive_prefix(name);
 }
 
-int find_in_path(const char* name, const char* search, std::string& found, ListingCache* listings) {
-  if (find_bare(name, found, listings)) return 1;
+bool find_in_path(const char* name, const char* search, std::string& found, ListingCache* listings) {
+  if (find_bare(name, found, listings)) return true;
   std::string element;
   const char* rest = search;
   while (rest != nullptr && *rest != '\0' && (rest = next_path_element(rest, element)) != nullptr) {
-    if (exists_in(element, name, found, listings)) return 1;
+    if (exists_in(element, name, found, listings)) return true;
   }
-  return 0;
+  return false;
 }
 
 int find_shader_in_path(const char* module_name, const char* text_name, const char* search, std::string& found,
@@ -85,7 +85,15 @@ int find_shader_along(const char* module_name, const char* text_name, const char
 }
 
 const char* environment_search_path() {
-  const char* path = platform_getenv("ZARNSHADERS");
-  if (path == nullptr) path = platform_getenv("SHADERS");
-  return path != nullptr ? path : "";
+  for (const char* variable : search_path_variables) {
+    if (const char* path = platform_getenv(variable)) return path;
+  }
+  return "";
+}
+
+const char* search_path_of(const SearchSetting& setting) {
+  for (const SearchSetting::Variable& variable : setting.variables) {
+    if (variable.is_set) return variable.value.c_str();
+  }
+  return "";
 }

@@ -1,7 +1,6 @@
 // The token rules over bytes in memory, written once: where the token at a
 // position begins and ends, its kind and its text.  The tokenizer drives
-// them over its block, and the text loader's whole-declaration path reads
-// ahead with them in the same block.
+// them over its block.
 //
 // The bytes scanned are followed by two carriage returns, which no rule
 // takes into a word, a number, a blank or a string, so every loop below is a
@@ -12,11 +11,21 @@
 #define PARVEX_TOKEN_SCAN_H
 
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "parvex/decimal.h"
 #include "parvex/platform.h"
-#include "parvex/tokenizer.h"
+
+// Token kinds: a single character that is none of the first three is a token
+// of its own, whose kind is its byte value.
+enum {
+  SLC_TOKEN_NONE = -1,    // end of input
+  SLC_TOKEN_WORD = 65,    // identifier
+  SLC_TOKEN_NUMBER = 49,  // number, unconverted
+  SLC_TOKEN_STRING = 34,  // text between double quotes
+};
 
 namespace slc_scan {
 
@@ -29,6 +38,7 @@ enum : unsigned char {
   BLANK = 8,        // space, horizontal tab, line feed; not carriage return
   STRING_END = 16,  // double quote, line feed, carriage return
   NUMBER_START = 32,
+  WORD = LETTER | DIGIT | UNDERSCORE,  // what an identifier goes on with
 };
 
 constexpr std::array<unsigned char, 256> make_classes() {
@@ -51,6 +61,13 @@ inline constexpr std::array<unsigned char, 256> classes = make_classes();
 
 inline bool is_in(unsigned char c, unsigned char class_bits) { return (classes[c] & class_bits) != 0; }
 
+// Whether a token's text is `word`: a comparison of a length known when
+// compiling, which needs no library call.
+template <std::size_t size>
+bool spells(std::string_view text, const char (&word)[size]) {
+  return text.size() == size - 1 && std::memcmp(text.data(), word, size - 1) == 0;
+}
+
 // A line feed, or a carriage return directly followed by one: two bytes.
 inline bool is_line_pair(const unsigned char* p) { return p[0] == '\r' && p[1] == '\n'; }
 
@@ -66,7 +83,7 @@ inline const unsigned char* skip_blanks(const unsigned char* p) {
 // The end of the word whose first byte, a letter or underscore, is at `first`.
 inline const unsigned char* word_end(const unsigned char* first) {
   const unsigned char* last = first + 1;
-  while (is_in(*last, LETTER | DIGIT | UNDERSCORE)) ++last;
+  while (is_in(*last, WORD)) ++last;
   return last;
 }
 
@@ -74,7 +91,7 @@ inline const unsigned char* word_end(const unsigned char* first) {
 struct Token {
   int kind;                    // SLC_TOKEN_NONE: only blanks up to the end
   const unsigned char* first;  // where the token begins, its opening quote included
-  std::string_view text;       // the token's text
+  std::string_view text;       // the token's text; empty for SLC_TOKEN_NONE
   const unsigned char* next;   // what follows it: the new lookahead
   float value;                 // slc_text_to_float(text), when has_value
   bool has_value;              // a number token whose value the short conversion took
@@ -91,6 +108,7 @@ PARVEX_ALWAYS_INLINE Token scan(const unsigned char* p, const unsigned char* end
   token.has_value = false;
   if (p == end) {
     token.kind = SLC_TOKEN_NONE;
+    token.text = {};
     token.next = p;
     return token;
   }

@@ -58,12 +58,12 @@ bool source_is_empty(const TokenizerState& s) {
   return s.memory_next != nullptr ? s.memory_left == 0 : s.fd < 0 || s.file_left == 0;
 }
 
-// Moves [keep, end) to the front of the block, with the byte before it (the
-// lookahead that stays once the input has ended), reads more behind it and
-// gives where `keep` is now.
-const unsigned char* refill(TokenizerState& s, const unsigned char* keep) {
+// Moves [unread, end) to the front of the block, with the byte before it
+// (the lookahead that stays once the input has ended), reads more behind it
+// and gives where `unread` is now.
+const unsigned char* refill(TokenizerState& s, const unsigned char* unread) {
   unsigned char* base = s.block.get();
-  const std::size_t at = static_cast<std::size_t>(keep - base);
+  const std::size_t at = static_cast<std::size_t>(unread - base);
   const std::size_t from = at > 0 ? at - 1 : 0;
   const std::size_t kept = static_cast<std::size_t>(s.end - base) - from;
   if (kept > (s.block_capacity - stop_bytes) / 2) {
@@ -89,24 +89,6 @@ const unsigned char* refill(TokenizerState& s, const unsigned char* keep) {
 // Restores the invariant after the lookahead moved.
 void settle(TokenizerState& s) {
   while (s.end - s.next < 2 && !s.exhausted) s.next = refill(s, s.next);
-}
-
-// The next token, consumed; the scan is repeated after a refill when it
-// comes near the block's end before the input's.  Expects the input not to
-// be at its end.
-slc_scan::Token next_token(TokenizerState& s) {
-  for (;;) {
-    const slc_scan::Token token = slc_scan::scan(s.next, s.end);
-    if (slc_scan::is_whole(token, s.end, false)) {
-      s.next = token.next;
-      return token;
-    }
-    if (s.exhausted) {
-      s.next = std::min(token.next, s.end);  // a string open at the end ends there
-      return token;
-    }
-    s.next = refill(s, token.first);
-  }
 }
 
 // With a line feed at the lookahead, between tokens, consumes the whole lines
@@ -136,28 +118,27 @@ void Tokenizer::start() {
   s_.next = s_.end = s_.block.get();
   s_.exhausted = false;
   s_.read_error = 0;
-  s_.pushback_text.clear();
-  s_.pushback_kind = 0;
   settle(s_);
 }
 
+// The file is owned before the block is made, so that close() closes it
+// also when making the block fails.
 void Tokenizer::reset(int fd, std::uint64_t size) {
+  close();
   s_.fd = fd;
   s_.file_left = size;
-  s_.memory_next = nullptr;
-  s_.memory_left = 0;
   start();
 }
 
 void Tokenizer::reset(const char* data, std::size_t size) {
-  s_.fd = -1;
-  s_.file_left = 0;
+  close();
   s_.memory_next = data != nullptr ? data : "";
   s_.memory_left = data != nullptr ? size : 0;
   start();
 }
 
-void Tokenizer::drop_input() {
+void Tokenizer::close() {
+  if (s_.fd >= 0) platform_close_file(s_.fd);
   s_.next = s_.end = s_.block.get();
   s_.exhausted = true;
   s_.fd = -1;
@@ -171,58 +152,27 @@ int Tokenizer::peek_char() const {
   return slc_scan::is_line_pair(s_.next) ? '\n' : *s_.next;
 }
 
-int Tokenizer::get_char() {
-  const int consumed = peek_char();
-  if (at_end()) return consumed;
-  s_.next += slc_scan::is_line_pair(s_.next) ? 2 : 1;
+bool Tokenizer::take_char(int c) {
+  if (at_end() || peek_char() != c) return false;
+  ++s_.next;
   settle(s_);
-  return consumed;
+  return true;
 }
 
-void Tokenizer::unget_token(std::string_view text, int kind) {
-  s_.pushback_text.assign(text);
-  s_.pushback_kind = kind;
+void Tokenizer::refill_at(const unsigned char* first) { s_.next = refill(s_, first); }
+
+slc_scan::Token Tokenizer::last_token(slc_scan::Token token) {
+  token.next = std::min(token.next, s_.end);
+  if (token.kind == SLC_TOKEN_NONE) s_.next = token.next;
+  return token;
 }
 
-// The pushed-back token is delivered from a string apart from the slot, so
-// that pushing back the text just delivered copies it from another string.
-int Tokenizer::get_token(std::string_view& text) {
-  if (!s_.pushback_text.empty()) {
-    s_.delivered.assign(s_.pushback_text);
-    s_.pushback_text.clear();
-    text = s_.delivered;
-    return s_.pushback_kind;
-  }
-  if (at_end()) return SLC_TOKEN_NONE;
-  const slc_scan::Token token = next_token(s_);
-  if (token.kind != SLC_TOKEN_NONE) text = token.text;
-  return token.kind;
-}
-
-int Tokenizer::get_value_token(std::string_view& text, float& value) {
-  if (!s_.pushback_text.empty() || at_end()) {
-    const int kind = get_token(text);
-    value = kind == SLC_TOKEN_NONE ? 0.0f : slc_text_to_float(text);
-    return kind;
-  }
-  const slc_scan::Token token = next_token(s_);
-  if (token.kind == SLC_TOKEN_NONE) {
-    value = 0.0f;
-    return token.kind;
-  }
-  text = token.text;
-  value = token.kind == SLC_TOKEN_NUMBER && token.has_value ? token.value : slc_text_to_float(text);
-  return token.kind;
-}
-
-int Tokenizer::skip_to_declaration(std::string_view& text) {
+bool Tokenizer::skip_to_declaration() {
   for (;;) {
-    if (s_.pushback_text.empty() && !at_end() && *s_.next == '\n') skip_keywordless_lines(s_);
-    const int kind = get_token(text);
-    if (kind == SLC_TOKEN_NONE) return kind;
-    if (text == "param" || text == "oparam") return kind;
-    if (at_end()) return SLC_TOKEN_NONE;
+    if (!at_end() && *s_.next == '\n') skip_keywordless_lines(s_);
+    const slc_scan::Token token = get_token();
+    if (token.kind == SLC_TOKEN_NONE) return false;
+    if (is_declaration_keyword(token.text)) return true;
+    if (at_end()) return false;
   }
 }
-
-void Tokenizer::read_ahead() { s_.next = refill(s_, s_.next); }

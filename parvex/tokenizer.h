@@ -1,23 +1,21 @@
 // The compiled shader tokenizer: splits a compiled shader text into
-// identifiers, numbers, quoted strings and single characters, with one
-// character of lookahead and one token of push-back.  It owns its input (an
-// open file or a text in memory), read into one block that the token rules
-// (token_scan.h) walk in place; one text load of one reader uses it at a time.
+// identifiers, numbers, quoted strings and single characters, scanned in
+// place in one block of input by the token rules (token_scan.h).  It owns its
+// input, an open file that it reads and closes or a text in memory, and one
+// text load of one reader uses it at a time.
+//
+// A token can be looked at before it is taken.  A token looked at and left
+// is the next token again: a reader pushes a token back by not taking it,
+// with no slot to hold it.
 #ifndef PARVEX_TOKENIZER_H
 #define PARVEX_TOKENIZER_H
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
 
-enum {
-  SLC_TOKEN_NONE = -1,    // end of input
-  SLC_TOKEN_WORD = 65,    // identifier
-  SLC_TOKEN_NUMBER = 49,  // number, unconverted
-  SLC_TOKEN_STRING = 34,  // text between double quotes
-};
+#include "parvex/token_scan.h"
 
 // Bytes read at once: large reads for long code sections.  The fuzz targets
 // build the reader with small blocks, so that short inputs cross them.
@@ -38,75 +36,71 @@ struct TokenizerState {
   const unsigned char* end = nullptr;   // end of the bytes read into the block
   bool exhausted = true;                // nothing of the input lies beyond `end`
   int read_error = 0;                   // errno of the read that ended the input, or 0
-  std::string pushback_text;            // pushed-back token; empty means the slot is empty
-  int pushback_kind = 0;                // kind of the pushed-back token
-  std::string delivered;                // the pushed-back token once delivered, apart from the slot
-  int fd = -1;                          // file read from, or -1
+  int fd = -1;                          // file read from and owned, or -1
   std::uint64_t file_left = 0;          // bytes of the file, as it was opened, not yet read
   const char* memory_next = nullptr;    // rest of a text in memory, when reading one
   std::size_t memory_left = 0;          // bytes of it not yet in the block
 };
 
+// Whether a token is one of the two words that begin a declaration.
+inline bool is_declaration_keyword(std::string_view text) {
+  return slc_scan::spells(text, "param") || slc_scan::spells(text, "oparam");
+}
+
 class Tokenizer {
  public:
-  // Starts on the open file `fd` (not owned) of `size` bytes, from its first
-  // character; what the file holds beyond `size` is not read.
+  Tokenizer() = default;
+  Tokenizer(const Tokenizer&) = delete;
+  Tokenizer& operator=(const Tokenizer&) = delete;
+  ~Tokenizer() { close(); }
+
+  // Starts on the open file `fd` of `size` bytes, from its first character,
+  // and owns the file from now on.  What it holds beyond `size` is not read.
   void reset(int fd, std::uint64_t size);
   // Starts on the `size` bytes at `data`, which must stay valid while the
   // tokenizer reads them.
   void reset(const char* data, std::size_t size);
-  // Forgets the input; the release calls it when it closes the file.
-  void drop_input();
+  // Closes the file it reads, if any, and forgets the input.
+  void close();
+  bool holds_file() const { return s_.fd >= 0; }
 
-  // The lookahead; once the input is at its end, the last character consumed
+  // The lookahead; once the input is at its end, the last character taken
   // (0 for an empty input).
   int peek_char() const;
-  int get_char();
+  // Takes the lookahead when it is `c` (no line feed); skips no blank.
+  bool take_char(int c);
   bool at_end() const { return s_.next == s_.end; }
   // errno of a read that failed; 0 while none did.  A failed read ends the input.
   int read_error() const { return s_.read_error; }
 
-  // Delivers the next token's kind and points `text` at its text, which stays
-  // valid until the next call into the tokenizer; `text` is left alone when
-  // the kind is SLC_TOKEN_NONE.
-  int get_token(std::string_view& text);
-  // The same as get_token(), and gives slc_text_to_float(text) in `value`
-  // (0 at the end of the input), converted from the scan where it can be.
-  int get_value_token(std::string_view& text, float& value);
-  // Pushes one token back; an empty text cannot be pushed back and is lost.
-  void unget_token(std::string_view text, int kind);
-  // Reads tokens as get_token() does up to the first whose text is "param"
-  // or "oparam": gives its kind, with `text` pointing at its text.
-  // SLC_TOKEN_NONE when the input ends first.  Skips code sections.
-  int skip_to_declaration(std::string_view& text);
-
-  // For reading ahead in place: the unread bytes [first, end) of the block,
-  // followed by the scans' stop bytes; empty while a token is pushed back.
-  // When few bytes are left it refills first, so that the next declaration
-  // is likely whole in the block.
-  struct Unread {
-    const unsigned char* first;
-    const unsigned char* end;
-    bool is_last;  // no input follows `end`
-  };
-  Unread unread() {
-    if (!s_.pushback_text.empty()) return {nullptr, nullptr, true};
-    if (s_.end - s_.next < read_ahead_bytes && !s_.exhausted) read_ahead();
-    return {s_.next, s_.end, s_.exhausted};
+  // The next token, not taken; kind SLC_TOKEN_NONE at the end of the input,
+  // whose blanks are then taken.  Its text views the block up to the next
+  // look or take.
+  slc_scan::Token peek_token() {
+    for (;;) {
+      slc_scan::Token token = slc_scan::scan(s_.next, s_.end);
+      if (slc_scan::is_whole(token, s_.end, false)) return token;
+      if (s_.exhausted) return last_token(token);
+      refill_at(token.first);
+    }
   }
-  // Consumes what was read ahead: `next` lies in unread(), two bytes or more
-  // before its end, or before it when it is the last.
-  void consume_to(const unsigned char* next) { s_.next = next; }
+  // Takes the token that peek_token() gave last.
+  void take(const slc_scan::Token& token) { s_.next = token.next; }
+  slc_scan::Token get_token() {
+    const slc_scan::Token token = peek_token();
+    take(token);
+    return token;
+  }
+  // Takes tokens up to and including the first declaration keyword: true;
+  // false when the input ends first.  Skips code sections.
+  bool skip_to_declaration();
 
  private:
-  // Fewer unread bytes than this before a declaration are moved to the front
-  // of the block before it is read ahead: longer than almost any declaration,
-  // short against the block, so the move is cheap.
-  static constexpr std::ptrdiff_t read_ahead_bytes =
-      TokenizerState::block_size / 2 < 1024 ? TokenizerState::block_size / 2 : 1024;
-
   void start();
-  void read_ahead();  // the refill of unread()
+  // Scans the token at `first` again with the input behind it in the block.
+  void refill_at(const unsigned char* first);
+  // A token that reaches the end of the input: a string open there ends there.
+  slc_scan::Token last_token(slc_scan::Token token);
 
   TokenizerState s_;
 };

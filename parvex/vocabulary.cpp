@@ -4,7 +4,9 @@
 
 namespace {
 
-const char* const type_words[] = {
+// The display words of the argument types are also the type words of a
+// declaration.
+constexpr std::string_view type_words[] = {
     "unknown",      "point",  "color",          "float",  "string", "surface", "light",
     "displacement", "volume", "transformation", "imager", "vector", "normal",  "matrix",
 };
@@ -43,6 +45,9 @@ const char* word_of(const char* const (&words)[N], int value) {
   return value >= 0 && static_cast<std::size_t>(value) < N ? words[value] : nullptr;
 }
 
+constexpr ArgType declared_types[] = {ARG_TYPE_FLOAT,  ARG_TYPE_POINT,  ARG_TYPE_COLOR, ARG_TYPE_STRING,
+                                      ARG_TYPE_VECTOR, ARG_TYPE_NORMAL, ARG_TYPE_MATRIX};
+
 struct KindWord {
   const char* word;
   ArgType kind;
@@ -68,7 +73,21 @@ bool slc_kind_of_word(std::string_view word, ArgType& kind) {
   return false;
 }
 
-const char* slc_type_name(int type) { return word_of(type_words, type); }
+// The first letters tell the words apart but for one pair, and spare most
+// comparisons of the texts.
+ArgType slc_type_of_word(std::string_view word) {
+  if (word.empty()) return ARG_TYPE_UNKNOWN;
+  for (const ArgType type : declared_types) {
+    const std::string_view type_word = type_words[type];
+    if (type_word[0] == word[0] && type_word == word) return type;
+  }
+  return ARG_TYPE_UNKNOWN;
+}
+
+const char* slc_type_name(int type) {
+  constexpr int count = static_cast<int>(sizeof type_words / sizeof type_words[0]);
+  return type >= 0 && type < count ? type_words[type].data() : nullptr;
+}
 
 const char* slc_storage_name(int storage) { return word_of(storage_words, storage); }
 

@@ -1,11 +1,14 @@
 #include "tool/driver.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "tool/command_line.h"
 #include "tool/jobs.h"
+#include "tool/listings.h"
 #include "tool/read_ahead.h"
 #include "tool/shader_step.h"
 #include "tool/system.h"
@@ -97,19 +100,18 @@ void write_banners(OutputSet& outputs, std::time_t start) {
 }
 
 // False when a shader was lost (its file found but not read, or not opened
-// for want of a resource).  On a terminal
-// each progress line is shown as soon as it is written.
-bool walk_arguments(int argc, char** argv, ScriptReader& reader, const DialogOutputs& outputs, int jobs) {
+// for want of a resource).  On a terminal each progress line is shown as
+// soon as it is written.
+bool walk_arguments(const NameList& shaders, ScriptReader& reader, const DialogOutputs& outputs,
+                    const ReadAheadSettings& settings) {
   const bool line_by_line = system_is_terminal(standard_output_descriptor);
-  std::size_t count = 0;
-  while (1 + count < static_cast<std::size_t>(argc) && has_slc_suffix(argv[1 + count])) ++count;
   const auto after_each = [&outputs, line_by_line] {
     if (line_by_line) outputs.progress->flush();
   };
-  if (jobs > 1) {
-    return write_dialog_scripts_ahead(reader, argv + 1, count, outputs, static_cast<std::size_t>(jobs), after_each);
+  if (settings.threads > 1) {
+    return write_dialog_scripts_ahead(reader, shaders.data(), shaders.size(), outputs, settings, after_each);
   }
-  return write_dialog_scripts(reader, argv + 1, count, outputs, after_each);
+  return write_dialog_scripts(reader, shaders.data(), shaders.size(), outputs, after_each);
 }
 
 // Reports every output that lost text; false when there was one.
@@ -143,9 +145,17 @@ std::string format_banner_time(std::time_t when) {
 namespace {
 
 int run(int argc, char** argv) {
+  // Before the standard streams are readied: a list on a closed standard
+  // input is an input that cannot be read, not an empty one.
+  const CommandLine command = read_command_line(argc, argv);
   if (!ready_standard_streams()) return 1;
-  const int jobs = jobs_of_this_run();
-  ScriptReader reader;
+  if (command.request != CommandLine::walk) return answer_request(command);
+  // The run's settings, read once, before any shader module's code may
+  // change the environment.
+  ReadAheadSettings settings;
+  const int jobs = jobs_of(std::getenv("ZAVEDO_JOBS"));
+  settings.listing_mode = listing_mode_of_this_run();
+  ScriptReader reader(settings.listing_mode);
   if (!reader.usable()) throw std::bad_alloc();
   OutputSet outputs;
   if (!open_all(outputs)) return 1;
@@ -153,10 +163,11 @@ int run(int argc, char** argv) {
   const std::time_t start = std::time(nullptr);
   write_banners(outputs, start);
   // Each reading thread holds one shader file open at a time.
-  const int threads = jobs_within_descriptors(jobs);
-  const bool all_read = walk_arguments(argc, argv, reader, outputs.by_kind(progress), threads);
+  settings.threads = static_cast<std::size_t>(jobs_within_descriptors(jobs));
+  const bool all_read = walk_arguments(command.shaders, reader, outputs.by_kind(progress), settings);
   close_all(outputs);
   progress.flush();
+  if (command.stop) warn_of_stop(*command.stop);
   const bool all_written = report_write_errors(outputs, progress);
   return all_read && all_written ? 0 : 1;
 }

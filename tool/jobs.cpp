@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "tool/system.h"
 
@@ -22,8 +21,7 @@ int default_jobs() {
   return count < 1 ? 1 : count > most ? most : static_cast<int>(count);
 }
 
-int jobs_of_this_run() {
-  const char* setting = std::getenv("ZAVEDO_JOBS");
+int jobs_of(const char* setting) {
   if (setting == nullptr) return default_jobs();
   const int jobs = parse_jobs(setting);
   if (jobs > 0) return jobs;

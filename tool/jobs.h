@@ -16,9 +16,10 @@ int parse_jobs(const char* text);
 // readers would mostly wait for.
 int default_jobs();
 
-// The thread count of this run, from ZAVEDO_JOBS or the default; warns on
-// standard error when ZAVEDO_JOBS is set but not a positive integer.
-int jobs_of_this_run();
+// The thread count for a ZAVEDO_JOBS text (null: not set): its value, else
+// the default; warns on standard error when it is set but not a positive
+// integer.
+int jobs_of(const char* setting);
 
 // Descriptors kept free beside the reading threads': the writer's own shader
 // file, a shader module's file while it loads, and one to spare.

@@ -1,17 +1,28 @@
 #include "tool/listings.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-int listing_mode_of(const char* setting) {
-  if (setting != nullptr && std::strcmp(setting, "0") == 0) return SLC_LISTINGS_OFF;
-  if (setting != nullptr && std::strcmp(setting, "eager") == 0) return SLC_LISTINGS_EAGER;
-  return SLC_LISTINGS_ON;
+bool parse_listing_mode(const char* text, SlcListingMode& mode) {
+  const struct {
+    const char* word;
+    SlcListingMode mode;
+  } words[] = {
+      {"off", SLC_LISTINGS_OFF}, {"on", SLC_LISTINGS_ON}, {"eager", SLC_LISTINGS_EAGER}, {"0", SLC_LISTINGS_OFF}};
+  for (const auto& word : words) {
+    if (std::strcmp(text, word.word) == 0) {
+      mode = word.mode;
+      return true;
+    }
+  }
+  return false;
 }
 
-// Read once: readers are made on reading threads and for each shader module
-// found ahead, and every one of them takes the setting the run started with.
-void apply_listing_setting(slc_reader* reader) {
-  static const int mode = listing_mode_of(std::getenv("ZAVEDO_LISTINGS"));
-  slc_reader_set_listing_cache(reader, mode);
+SlcListingMode listing_mode_of_this_run() {
+  SlcListingMode mode = SLC_LISTINGS_ON;
+  const char* setting = std::getenv("ZAVEDO_LISTINGS");
+  if (setting != nullptr && !parse_listing_mode(setting, mode))
+    std::fprintf(stderr, "zavedo: ZAVEDO_LISTINGS is not off, on or eager; the listings stay on\n");
+  return mode;
 }

@@ -1,17 +1,18 @@
 // Whether zavedo's readers keep listings of the search directories:
-// ZAVEDO_LISTINGS, on unless it is 0.
+// ZAVEDO_LISTINGS, one of the words of SlcListingMode ("off", "on",
+// "eager"); on when it is not set.
 #ifndef ZAVEDO_LISTINGS_H
 #define ZAVEDO_LISTINGS_H
 
 #include "parvex/parvex.h"
 
-// The reader's search-cache mode for a ZAVEDO_LISTINGS text (null: not
-// set): "0" is off, "eager" reads every directory at its first look-up,
-// anything else (unset included) reads a directory once that pays.
-int listing_mode_of(const char* setting);
+// The mode that a ZAVEDO_LISTINGS text names: "off", "on" or "eager", as
+// SLC_LISTINGS_OFF, _ON and _EAGER; "0", the setting's earlier word for
+// off, is taken too.  False, with `mode` untouched, for any other text.
+bool parse_listing_mode(const char* text, SlcListingMode& mode);
 
-// Sets `reader`'s search cache as ZAVEDO_LISTINGS said when the first reader
-// was set.
-void apply_listing_setting(slc_reader* reader);
+// The mode of this run, from ZAVEDO_LISTINGS; on when it is not set.  Warns
+// on standard error, and keeps the listings on, when it names no mode.
+SlcListingMode listing_mode_of_this_run();
 
 #endif  // ZAVEDO_LISTINGS_H

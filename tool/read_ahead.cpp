@@ -16,10 +16,11 @@
 
 namespace {
 
-// What a reader kept with a module found ahead may hold once it has loaded
-// shaders: a block of argument records, the tokenizer's input block, a block
-// of texts and its script buffer.  It counts against the window's budget.
-constexpr std::size_t kept_reader_bytes = sizeof(SHADER_ARG) * SLC_MAX_ARGS + 2 * (std::size_t{1} << 16) + 8192;
+// What a reader kept with a module found ahead holds, about, once it has
+// loaded shaders: its argument records, its input block and texts, and its
+// script buffer.  An estimate, charged against the window's budget for each
+// module place; readers of ordinary shaders held some 200 KiB here.
+constexpr std::size_t module_place_bytes_estimate = std::size_t{256} << 10;
 
 // What a dialog script takes, about: a parm block per argument (a matrix's
 // comes to some 270 bytes) and the header, which names the shader four times.
@@ -29,13 +30,14 @@ std::size_t script_estimate(std::size_t name_length, int arguments) {
   return header + 4 * name_length + per_argument * static_cast<std::size_t>(std::max(arguments, 0));
 }
 
-bool is_absolute(const char* path) { return path != nullptr && path[0] == '/'; }
-
 // Readers for the lanes that gave theirs to a module place, and those given
-// back once the module is written.  It owns every reader it made.
+// back once the module is written.  It owns every reader it made.  Its
+// readers search with the published setting.
 class ReaderPool {
  public:
-  // A free reader, or a new one; null when out of memory.
+  explicit ReaderPool(SlcListingMode listing_mode) : listing_mode_(listing_mode) {}
+
+  // A free reader, or a new one; null, or std::bad_alloc, when out of memory.
   ScriptReader* take() {
     std::lock_guard lock(mutex_);
     if (!free_.empty()) {
@@ -43,15 +45,12 @@ class ReaderPool {
       free_.pop_back();
       return reader;
     }
-    try {
-      auto made = std::make_unique<ScriptReader>();
-      if (!made->usable()) return nullptr;
-      free_.reserve(owned_.size() + 2);  // room for every reader, the caller's included
-      owned_.push_back(std::move(made));
-      return owned_.back().get();
-    } catch (const std::bad_alloc&) {
-      return nullptr;
-    }
+    auto made = std::make_unique<ScriptReader>(listing_mode_);
+    if (!made->usable()) return nullptr;
+    slc_reader_use_published_setting(made->reader(), 1);
+    free_.reserve(owned_.size() + 2);  // room for every reader, the caller's included
+    owned_.push_back(std::move(made));
+    return owned_.back().get();
   }
 
   // `reader`, released, is free again (it may be the caller's, which the
@@ -62,6 +61,7 @@ class ReaderPool {
   }
 
  private:
+  const SlcListingMode listing_mode_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<ScriptReader>> owned_;
   std::vector<ScriptReader*> free_;
@@ -91,17 +91,20 @@ class LargeBuffers {
     return buffer;
   }
 
-  // Keeps `text`'s room when it is large.
+  // Keeps `text`'s room when it is large, and when there is room to keep it.
   void give(std::string& text) {
     if (text.capacity() <= kept_script_capacity) return;
     text.clear();
     std::lock_guard lock(mutex_);
-    try {
-      free_.push_back(std::move(text));
-    } catch (const std::bad_alloc&) {
-      std::string().swap(text);  // not kept, then
+    if (free_.size() < free_.capacity()) {
+      free_.push_back(std::move(text));  // never allocates
+    } else {
+      std::string().swap(text);
     }
   }
+
+  // Room for `count` buffers, made before the first is kept.
+  void reserve(std::size_t count) { free_.reserve(count); }
 
  private:
   std::mutex mutex_;
@@ -110,135 +113,126 @@ class LargeBuffers {
 
 // One place of the window.
 struct ShaderPlace {
-  const char* argument = nullptr;  // the shader's command-line argument
   ShaderResult result;
   ScriptReader* module_reader = nullptr;  // the reader that found a module, until it is written
+};
+
+// Renders a text shader's script into its reader's own buffer, once the
+// window has room for it.  A worker whose load failed for want of a
+// resource, or whose script finds no room, hands the place back instead.
+class WindowTarget {
+ public:
+  WindowTarget(const DialogOutputs& outputs, LargeBuffers& large_scripts, ReadContext& context, bool on_worker)
+      : outputs_(outputs), large_scripts_(large_scripts), context_(context), on_worker_(on_worker) {}
+
+  ScriptOutput* operator()(ScriptReader& reader, const ShaderResult& result, bool loaded) {
+    if (!loaded) {
+      handed_back = on_worker_ && failed_for_a_resource(reader.reader());
+      return nullptr;
+    }
+    if (output_for_kind(result.kind, outputs_) == nullptr) return nullptr;
+    const std::size_t estimate = script_estimate(result.name.size(), slc_reader_arg_count(reader.reader()));
+    // An ordinary script counts once it is read: a reservation for each
+    // would cost one more turn of the scheduler's lock.
+    if (estimate > kept_script_capacity) {
+      if (!context_.reserve(estimate)) {
+        handed_back = true;
+        return nullptr;
+      }
+      reader.use_buffer(large_scripts_.take(estimate));
+    }
+    return &reader.own_script();
+  }
+
+  bool handed_back = false;  // the place is to be read again at its turn
+
+ private:
+  const DialogOutputs& outputs_;
+  LargeBuffers& large_scripts_;
+  ReadContext& context_;
+  const bool on_worker_;
 };
 
 class DialogWork final : public ShaderWork {
  public:
   DialogWork(char* const* arguments, const DialogOutputs& outputs, ScriptReader& writer_reader, std::size_t threads,
-             std::size_t places)
+             std::size_t places, SlcListingMode listing_mode)
       : arguments_(arguments),
         outputs_(outputs),
+        writer_reader_(writer_reader),
         places_(places),
         lanes_(threads, nullptr),
-        setting_(slc_reader_new()) {
+        pool_(listing_mode) {
     lanes_[0] = &writer_reader;
+    large_scripts_.reserve(places + threads);
+    slc_reader_use_published_setting(writer_reader.reader(), 1);
   }
-  ~DialogWork() override { slc_reader_free(setting_); }
+  ~DialogWork() override { slc_reader_use_published_setting(writer_reader_.reader(), 0); }
   DialogWork(const DialogWork&) = delete;
   DialogWork& operator=(const DialogWork&) = delete;
 
-  bool make_lane(std::size_t lane) override {
-    lanes_[lane] = pool_.take();
-    return lanes_[lane] != nullptr;
-  }
-
-  ReadTaken read(std::size_t lane, std::size_t index, std::size_t place, ReadContext& context) override {
-    ScriptReader*& reader = lanes_[lane];
-    if (reader == nullptr) reader = pool_.take();
-    if (reader == nullptr) throw std::bad_alloc();
+  ReadResult read(std::size_t lane, std::size_t index, std::size_t place, ReadContext& context) override {
     ShaderPlace& slot = places_[place];
-    slot.argument = arguments_[index];
-    ScriptReader& current = *reader;
-    try {
-      return read_with(current, lane, slot, context);
-    } catch (const std::bad_alloc&) {
-      current.discard_script();
-      slc_reader_release(current.reader());
-      throw;
+    slot.result.start(shader_name_in(arguments_[index]));
+    // A lane gets its reader at its first read, and a new one after it
+    // gave its own to a module place.
+    ScriptReader*& reader = lanes_[lane];
+    if (reader == nullptr && (!guard_shader_step(slot.result, [&] { reader = pool_.take(); }) || reader == nullptr)) {
+      return {ReadOutcome::lost, 0};
     }
+    if (find_shader(*reader, slot.result) == SLC_FOUND_MODULE) {
+      // The reader goes with the place, which loads what it found at its turn.
+      slot.module_reader = std::exchange(reader, nullptr);
+      return {ReadOutcome::module_found, module_place_bytes_estimate};
+    }
+    if (!slot.result.out_of_memory) context.found_a_non_module();
+    WindowTarget window(outputs_, large_scripts_, context, lane != 0);
+    load_and_render(*reader, slot.result, window);
+    slc_reader_release(reader->reader());
+    if (slot.result.out_of_memory) return {ReadOutcome::lost, 0};
+    if (window.handed_back) {
+      forget(place);
+      return {ReadOutcome::handed_back, 0};
+    }
+    return {ReadOutcome::ready, slot.result.script.capacity()};
   }
 
-  bool put_unread(std::size_t place) override {
+  bool put_lost(std::size_t place) override {
     ShaderPlace& slot = places_[place];
     slot.result.lose_to_out_of_memory();
-    const bool read = put_result(slot.result, shader_name_in(slot.argument), outputs_);
-    slot.result.clear();
-    return read;
+    return put_result(slot.result, outputs_);
   }
 
   void forget(std::size_t place) override {
     ShaderPlace& slot = places_[place];
     large_scripts_.give(slot.result.script);
-    slot.result.clear();
+    slot.result.start(slot.result.name);
     give_back_module_reader(slot);
   }
 
   bool write_module(std::size_t place) override {
     ShaderPlace& slot = places_[place];
-    ScriptReader& reader = *slot.module_reader;
-    try {
-      // Rendering into a file's output allocates nothing: a want of memory
-      // comes before any of the script is written.
-      if (load_found_for_script(reader, slot.result)) render_for_script(reader, outputs_, slot.result);
-    } catch (const std::bad_alloc&) {
-      slot.result.lose_to_out_of_memory();
-    }
-    const bool read = put_result(slot.result, shader_name_in(slot.argument), outputs_);
+    load_and_render(*slot.module_reader, slot.result, into_files(outputs_));
+    // The module's initialisation code ran: what it changed shows in the
+    // generation even when its finalisation code changes it back.
+    slc_publish_search_setting();
+    const bool put = put_result(slot.result, outputs_);
     give_back_module_reader(slot);
-    slot.result.clear();
-    return read;
+    return put;
   }
 
   bool put(std::size_t place) override {
     ShaderPlace& slot = places_[place];
-    const bool read = put_result(slot.result, shader_name_in(slot.argument), outputs_);
+    const bool put = put_result(slot.result, outputs_);
     large_scripts_.give(slot.result.script);
-    slot.result.clear();
-    return read;
+    return put;
   }
 
-  unsigned long search_generation() override {
-    // Without a reader of its own to ask, every module counts as a change.
-    return setting_ != nullptr ? slc_reader_search_generation(setting_) : ++changes_without_reader_;
-  }
+  unsigned long publish_search_setting() override { return slc_publish_search_setting(); }
 
   void flush_outputs() override { ::flush_outputs(outputs_); }
 
  private:
-  // A want of memory throws; a file that a worker could not open for want of
-  // descriptors is handed back, to be opened at its turn by the writer,
-  // whose own are free then.
-  ReadTaken read_with(ScriptReader& reader, std::size_t lane, ShaderPlace& slot, ReadContext& context) {
-    slot.result.name = shader_name_in(slot.argument);
-    if (find_for_script(reader, slot.result) == SLC_FOUND_MODULE) {
-      context.hold.release();
-      if (slot.result.out_of_memory) throw std::bad_alloc();
-      slot.module_reader = std::exchange(lanes_[lane], pool_.take());
-      return {ReadOutcome::module_found, kept_reader_bytes};
-    }
-    // Opening by an absolute path does not depend on the current directory:
-    // only a relative one is opened, and so read, under the hold.
-    if (is_absolute(slc_reader_found_path(reader.reader()))) context.hold.release();
-    context.found_a_non_module();
-    const bool loaded = load_found_for_script(reader, slot.result);
-    context.hold.release();
-    if (!loaded && lane != 0 && failed_for_a_resource(reader.reader())) {
-      slc_reader_release(reader.reader());
-      slot.result.clear();
-      return {ReadOutcome::handed_back, 0};
-    }
-    if (loaded && output_for_kind(slot.result.kind, outputs_) != nullptr) {
-      const std::size_t estimate = script_estimate(slot.result.name.size(), slc_reader_arg_count(reader.reader()));
-      // An ordinary script counts once it is read: a reservation for each
-      // would cost one more turn of the scheduler's lock.
-      if (estimate > kept_script_capacity) {
-        if (!context.reserve(estimate)) {
-          slc_reader_release(reader.reader());
-          slot.result.clear();
-          return {ReadOutcome::handed_back, 0};
-        }
-        reader.use_buffer(large_scripts_.take(estimate));
-      }
-      render_for_script(reader, reader.own_scripts(outputs_), slot.result);
-      reader.take_script(slot.result);
-    }
-    slc_reader_release(reader.reader());
-    return {ReadOutcome::read, slot.result.script.capacity()};
-  }
-
   void give_back_module_reader(ShaderPlace& slot) {
     if (slot.module_reader == nullptr) return;
     slc_reader_release(slot.module_reader->reader());
@@ -247,29 +241,31 @@ class DialogWork final : public ShaderWork {
 
   char* const* const arguments_;
   const DialogOutputs& outputs_;
+  ScriptReader& writer_reader_;
   std::vector<ShaderPlace> places_;
   std::vector<ScriptReader*> lanes_;  // each lane's reader, used by its thread only; null until it gets one
   ReaderPool pool_;
   LargeBuffers large_scripts_;
-  slc_reader* const setting_;  // asked what look-ups depend on, on the writer's thread only
-  unsigned long changes_without_reader_ = 0;
 };
 
 }  // namespace
 
 bool write_dialog_scripts_ahead(ScriptReader& reader, char* const* arguments, std::size_t count,
-                                const DialogOutputs& outputs, std::size_t threads,
+                                const DialogOutputs& outputs, const ReadAheadSettings& settings,
                                 const std::function<void()>& after_each) {
   if (count == 0) return true;
-  threads = std::min(threads, count);
+  const std::size_t threads = std::min(settings.threads, count);
   std::unique_ptr<DialogWork> work;
   std::unique_ptr<ReadAheadScheduler> scheduler;
   try {
-    work = std::make_unique<DialogWork>(arguments, outputs, reader, threads, ReadAheadScheduler::place_count(threads));
+    work = std::make_unique<DialogWork>(arguments, outputs, reader, threads, ReadAheadScheduler::place_count(threads),
+                                        settings.listing_mode);
     scheduler = std::make_unique<ReadAheadScheduler>(*work, count, threads);
   } catch (const std::bad_alloc&) {
     // Without memory for the window, the shaders are read one after the
     // other, on this thread alone.
+    scheduler.reset();
+    work.reset();
     return write_dialog_scripts(reader, arguments, count, outputs, after_each);
   }
   bool all_read = true;

@@ -1,16 +1,10 @@
 // The shaders are taken in command-line order, at most a window of them
 // ahead of the head, the one being written, each read into the window's
-// place for it; the writer writes them in the same order.  The writer reads
-// too: its head when no one has taken it yet, and further shaders while every
-// worker is busy.  One mutex guards the counters and hands each place from
-// its reader to the writer and back.
-//
-// Shader modules load at their turn on the writer's thread, with every
-// output handed to the system first and the module gate held alone, so that
-// no look-up runs while module code may change the current directory or the
-// environment.  When a module did change what look-ups read, the look-up
-// epoch moves on, and every shader looked up in an earlier epoch is looked up
-// again at its turn, as a serial run would have looked it up.
+// place for it; the writer writes them in the same order, and loads the
+// modules by the module rule (read_ahead_scheduler.h).  The writer reads
+// too: its head when no one has taken it yet, and further shaders while
+// every worker is busy.  One mutex guards the counters and hands each place
+// from its reader to the writer and back.
 #include "tool/read_ahead_scheduler.h"
 
 #include <cassert>
@@ -29,16 +23,15 @@ ReadAheadScheduler::ReadAheadScheduler(ShaderWork& work, std::size_t count, std:
       count_(count),
       byte_budget_(byte_budget),
       places_(place_count(threads, places_per_thread)),
-      lookup_epoch_(work.search_generation()),
+      search_generation_(work.publish_search_setting()),
       threads_wanted_(threads) {
   workers_.reserve(threads);
 }
 
-// A lane the work cannot make, or a thread the system does not give, only
-// means fewer workers.
+// A thread the system does not give only means fewer workers.
 void ReadAheadScheduler::start_workers() {
   workers_started_ = true;
-  for (std::size_t lane = 1; lane < threads_wanted_ && work_.make_lane(lane); ++lane) {
+  for (std::size_t lane = 1; lane < threads_wanted_; ++lane) {
     try {
       workers_.emplace_back(&ReadAheadScheduler::work_on, this, lane);
     } catch (const std::system_error&) {
@@ -70,7 +63,7 @@ bool ReadAheadScheduler::writer_reads() const { return window_has_room() && (nex
 
 bool ReadAheadScheduler::wake_a_worker() const { return idle_ > 0 && may_take(); }
 
-bool ReadAheadScheduler::wake_every_worker() const {
+bool ReadAheadScheduler::wake_more_workers() const {
   const std::size_t free_places = next_write_ + places_.size() - next_take_;
   return wake_a_worker() && free_places >= places_.size() / 2 && bytes_held_ <= byte_budget_ / 2;
 }
@@ -122,24 +115,28 @@ std::size_t ReadAheadScheduler::take() {
 // reads it again at its turn; the writer's own read at its turn is the last.
 void ReadAheadScheduler::read_into(std::size_t lane, std::size_t index, bool last_chance) {
   Place& place = places_[place_of(index)];
-  try {
-    ReadContext context(*this, gate_, index, lane == 0);
-    // Read under the hold: the epoch changes only while the writer holds the gate alone.
-    place.looked_up_in = lookup_epoch_;
-    place.taken = work_.read(lane, index, place_of(index), context);
-  } catch (const std::bad_alloc&) {
-    work_.forget(place_of(index));
-    place.taken = {last_chance ? ReadOutcome::unread : ReadOutcome::handed_back, 0};
-  }
+  ReadContext context(*this, index, lane == 0);
+  // Taken before the look-up: a setting published meanwhile only makes the
+  // place read again.
+  place.searched_under = search_generation_.load(std::memory_order_acquire);
+  place.result = work_.read(lane, index, place_of(index), context);
+  if (place.result.outcome == ReadOutcome::lost && !last_chance) place.result = {ReadOutcome::handed_back, 0};
+}
+
+// Read again on the writer's own thread: a shader handed back, or one read
+// with a setting that a module changed since.
+bool ReadAheadScheduler::read_again(const Place& head) const {
+  return head.result.outcome == ReadOutcome::handed_back ||
+         head.searched_under != search_generation_.load(std::memory_order_relaxed);
 }
 
 void ReadAheadScheduler::finish_reading(std::size_t index) {
   Place& place = places_[place_of(index)];
   assert(place.state == PlaceState::reading);
-  bytes_held_ = bytes_held_ - place.reserved + place.taken.bytes;
+  bytes_held_ = bytes_held_ - place.reserved + place.result.bytes;
   place.reserved = 0;
   place.state = PlaceState::ready;
-  modules_in_a_row_ = place.taken.outcome == ReadOutcome::module_found ? modules_in_a_row_ + 1 : 0;
+  modules_in_a_row_ = place.result.outcome == ReadOutcome::module_found ? modules_in_a_row_ + 1 : 0;
   if (index == next_write_) wake_writer_.notify_one();
   check_invariant();
 }
@@ -171,43 +168,41 @@ bool ReadAheadScheduler::write_next() {
     std::unique_lock lock(mutex_);
     wait_for_turn(lock);
     head.state = PlaceState::writing;
-    bytes_held_ -= head.taken.bytes;
+    bytes_held_ -= head.result.bytes;
   }
-  // Read again on the writer's own thread: a shader handed back, or one
-  // looked up before a module changed what look-ups read.
-  if (head.taken.outcome == ReadOutcome::handed_back || head.looked_up_in != lookup_epoch_) {
+  if (read_again(head)) {
     work_.forget(place_number);
     read_into(0, index, true);
   }
-  bool read = false;
-  switch (head.taken.outcome) {
+  bool put = false;
+  switch (head.result.outcome) {
     case ReadOutcome::module_found:
-      read = write_module(place_number);
+      put = write_module(place_number);
       break;
-    case ReadOutcome::unread:
-      read = work_.put_unread(place_number);
+    case ReadOutcome::lost:
+      put = work_.put_lost(place_number);
       break;
     default:
-      read = work_.put(place_number);
+      put = work_.put(place_number);
   }
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   head = Place{};
   ++next_write_;
-  if (wake_every_worker()) wake_workers_.notify_all();
-  if (reserving_ > 0) room_.notify_all();
+  const bool wake = wake_more_workers();
+  const bool room = reserving_ > 0;
   check_invariant();
-  return read;
+  // Woken once the lock is given back, so that they do not wait for it at once.
+  lock.unlock();
+  for (int woken = 0; wake && woken < woken_together; ++woken) wake_workers_.notify_one();
+  if (room) room_.notify_all();
+  return put;
 }
 
-// The look-ups in progress end while the outputs are handed over.
 bool ReadAheadScheduler::write_module(std::size_t place) {
-  gate_.announce();
   work_.flush_outputs();
-  gate_.wait_alone();
-  const bool read = work_.write_module(place);
-  lookup_epoch_ = work_.search_generation();
-  gate_.unlock();
-  return read;
+  const bool put = work_.write_module(place);
+  search_generation_.store(work_.publish_search_setting(), std::memory_order_release);
+  return put;
 }
 
 void ReadAheadScheduler::check_invariant() const {
@@ -218,7 +213,7 @@ void ReadAheadScheduler::check_invariant() const {
     const Place& place = places_[place_of(index)];
     assert(place.state != PlaceState::free);
     if (place.state == PlaceState::reading) held += place.reserved;
-    if (place.state == PlaceState::ready) held += place.taken.bytes;
+    if (place.state == PlaceState::ready) held += place.result.bytes;
   }
   for (std::size_t index = next_take_; index < next_write_ + places_.size(); ++index) {
     assert(places_[place_of(index)].state == PlaceState::free);

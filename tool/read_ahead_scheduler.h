@@ -1,27 +1,45 @@
 // Shaders read ahead on worker threads and written in command-line order,
 // over an interface of what reading and writing a shader is (ShaderWork), so
 // that the rule of who reads what, and when, can be driven without files.
+//
+// The module rule.  Loading and unloading a shader module runs the module's
+// own code, which may print, change the current directory or the
+// environment, or end the process.  So a module is only looked up ahead; it
+// is loaded at its turn, on the writer's thread, once every output written
+// before it is handed to the system, so that a module that crashes loses
+// nothing and what it prints comes where a serial run prints it.  Look-ups
+// go on meanwhile: the reading threads never read the environment but search
+// with the setting that the writer published after the last module (the
+// current directory's identity and the search variables), and each read
+// records the generation of that setting.  After each module (and between
+// its load and its unload) the writer publishes the setting anew; a
+// generation that moved means that the module changed what look-ups depend
+// on, or did while a look-up ran, and every shader read under an earlier
+// generation is read again at its turn, as the serial run would read it.
+// The other threads start only once the writer's thread looked up a shader
+// that is not a module, and sleep over a run of modules: modules gain
+// nothing from reading ahead.
 #ifndef ZAVEDO_READ_AHEAD_SCHEDULER_H
 #define ZAVEDO_READ_AHEAD_SCHEDULER_H
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "tool/module_gate.h"
-
 // What reading a shader ahead left in its place.
 enum class ReadOutcome {
-  read,          // ready to be put
-  module_found,  // a shader module: loaded at its turn, on the writer's thread
-  handed_back,   // could not be read on that thread (memory, descriptors): the writer reads it at its turn
-  unread,        // could not be read even on the writer's thread: put as lost
+  ready,         // read: to be put at its turn
+  module_found,  // a shader module, found: written at its turn by the module rule
+  handed_back,   // could not be read on that thread (descriptors, the budget): read again at its turn
+  lost,          // could not be read for want of memory: read again at its turn, else put as lost
 };
 
-struct ReadTaken {
-  ReadOutcome outcome = ReadOutcome::read;
+// What a read leaves in its place.
+struct ReadResult {
+  ReadOutcome outcome = ReadOutcome::ready;
   std::size_t bytes = 0;  // memory the place holds until it is put (the reservation is replaced by it)
 };
 
@@ -30,12 +48,9 @@ class ReadAheadScheduler;
 // What a reading thread reads one shader with, besides its lane.
 class ReadContext {
  public:
-  ReadContext(ReadAheadScheduler& scheduler, ModuleGate& gate, std::size_t index, bool writer)
-      : hold(gate), scheduler_(scheduler), index_(index), writer_(writer) {}
+  ReadContext(ReadAheadScheduler& scheduler, std::size_t index, bool writer)
+      : scheduler_(scheduler), index_(index), writer_(writer) {}
 
-  // Keeps module code from running; given back once the look-up and the
-  // opening are done.
-  SharedHold hold;
   // Waits until the window's budget has room for `bytes` more, the memory a
   // script about to be rendered will take.  The head of the window and a
   // window holding nothing never wait.  False, without waiting, on the
@@ -43,9 +58,8 @@ class ReadContext {
   // only its own writing would make room, so the place is to be handed
   // back, and read again at its turn.
   bool reserve(std::size_t bytes);
-  // Tells that the look-up found a shader that is not a module.  The workers
-  // start once the writer's thread found one: a run of modules only, each
-  // loaded at its turn on the writer's thread, starts none.
+  // Tells that the look-up found a shader that is not a module, which
+  // starts the workers when the writer's thread found it.
   void found_a_non_module();
 
  private:
@@ -63,32 +77,31 @@ class ShaderWork {
  public:
   virtual ~ShaderWork() = default;
 
-  // Before the threads start: makes what lane `lane` reads with; false when
-  // it cannot (the lane, and those after it, are left out).
-  virtual bool make_lane(std::size_t lane) = 0;
-  // On lane `lane`'s thread: looks shader `index` up and, unless it is a
-  // shader module, loads it into place `place`, reserving what its script
-  // will take before rendering it (handing the place back when the
-  // reservation is refused).  Tells the context when the look-up found a
-  // shader that is not a module, before loading it.  Throws std::bad_alloc
-  // when it runs out of memory, with its lane left as it was before.
-  virtual ReadTaken read(std::size_t lane, std::size_t index, std::size_t place, ReadContext& context) = 0;
+  // On lane `lane`'s thread: looks shader `index` up with the published
+  // setting and, unless it is a shader module, loads it into place `place`,
+  // reserving what its script will take before rendering it (handing the
+  // place back when the reservation is refused).  Tells the context when the
+  // look-up found a shader that is not a module, before loading it.  A want
+  // of memory gives `lost`, with the place and the lane left empty.
+  virtual ReadResult read(std::size_t lane, std::size_t index, std::size_t place, ReadContext& context) = 0;
   // On the writer's thread, at its turn: writes what stands for a shader
   // that could not be read for want of memory, even on the writer's thread,
   // and empties place `place`.  False.
-  virtual bool put_unread(std::size_t place) = 0;
+  virtual bool put_lost(std::size_t place) = 0;
   // On the writer's thread: drops what place `place` holds, to be read again.
   virtual void forget(std::size_t place) = 0;
   // On the writer's thread, at its turn, with every output handed to the
-  // system first and the gate held alone: loads the module found for place
-  // `place` and writes it, as put() does.
+  // system: loads the module found for place `place` and writes it, as put()
+  // does, publishing the setting once between the module's load and its
+  // unload.
   virtual bool write_module(std::size_t place) = 0;
   // On the writer's thread, at its turn: writes what place `place` holds and
-  // empties it.  False when the shader's file was found but could not be read.
+  // empties it.  False when the shader was lost.
   virtual bool put(std::size_t place) = 0;
-  // On the writer's thread: a count that changes when what look-ups depend on
-  // changed since the last call.
-  virtual unsigned long search_generation() = 0;
+  // On the writer's thread: publishes the setting that look-ups depend on for
+  // the reads that follow, and gives its generation, which moves when the
+  // setting changed since the last publication.
+  virtual unsigned long publish_search_setting() = 0;
   // On the writer's thread: hands every output to the system.
   virtual void flush_outputs() = 0;
 };
@@ -120,11 +133,9 @@ class ReadAheadScheduler {
   // script larger than the budget is read alone.
   static constexpr std::size_t byte_budget = std::size_t{16} << 20;
 
-  // Reads `count` shaders on up to `threads` threads.  The `threads` - 1
-  // workers start once the writer's thread looked up a shader that is not a
-  // module (fewer when the work cannot make a lane or the system gives no
-  // more threads): each thread started costs more than loading a module,
-  // which only the writer does.
+  // Reads `count` shaders on up to `threads` threads; the `threads` - 1
+  // workers start as the module rule says (fewer when the system gives no
+  // more threads).
   ReadAheadScheduler(ShaderWork& work, std::size_t count, std::size_t threads,
                      std::size_t places_per_thread = ReadAheadScheduler::places_per_thread,
                      std::size_t byte_budget = ReadAheadScheduler::byte_budget);
@@ -151,9 +162,9 @@ class ReadAheadScheduler {
 
   struct Place {
     PlaceState state = PlaceState::free;
-    ReadTaken taken;
-    unsigned long looked_up_in = 0;  // the look-up epoch it was read in
-    std::size_t reserved = 0;        // bytes reserved while reading
+    ReadResult result;
+    unsigned long searched_under = 0;  // the generation of the setting it was read with
+    std::size_t reserved = 0;          // bytes reserved while reading
   };
 
   // The scheduling rule, under mutex_.  Invariant: next_write_ <= next_take_
@@ -166,9 +177,8 @@ class ReadAheadScheduler {
   // or within the window and the budget.
   bool window_has_room() const;
   // A worker takes one when the window has room, unless the last shaders
-  // read were a run of modules: each loads at its turn on the writer's
-  // thread, a worker's look-ups would only meet the gate held for them, and
-  // the workers sleep until the writer reads a shader of another kind.
+  // read were a run of modules: the workers then sleep until the writer
+  // reads a shader of another kind.
   bool may_take() const;
   // Modules read one after the other, after which the workers sleep.
   static constexpr std::size_t module_run = 8;
@@ -178,12 +188,15 @@ class ReadAheadScheduler {
   // must also write.
   bool writer_reads() const;
   // Idle workers are woken where more reading is wanted: one whenever the
-  // writer waits for its head (the readers fall behind), and all of them
-  // once half the window and half the budget are free again, not at every
-  // place: each wake-up costs more than looking up
-  // a small shader.  An awake worker goes on taking shaders by itself.
+  // writer waits for its head (the readers fall behind), and two more at
+  // each shader written while half the window and half the budget are free,
+  // not at every place: each wake-up costs more than looking up a small
+  // shader.  An awake worker goes on taking shaders by itself, so a writer
+  // that writes fast soon has them all awake, and one slowed by modules
+  // wakes only those it keeps busy.
+  static constexpr int woken_together = 2;
   bool wake_a_worker() const;
-  bool wake_every_worker() const;
+  bool wake_more_workers() const;
   // A reading thread may render a script of `bytes` for shader `index`.
   bool room_for(std::size_t index, std::size_t bytes) const;
 
@@ -192,6 +205,7 @@ class ReadAheadScheduler {
   void work_on(std::size_t lane);
   std::size_t take();
   void read_into(std::size_t lane, std::size_t index, bool last_chance);
+  bool read_again(const Place& head) const;
   void finish_reading(std::size_t index);
   void wait_for_turn(std::unique_lock<std::mutex>& lock);
   bool write_module(std::size_t place);
@@ -202,9 +216,8 @@ class ReadAheadScheduler {
   ShaderWork& work_;
   const std::size_t count_;
   const std::size_t byte_budget_;
-  std::vector<Place> places_;   // shader i is read into places_[i % size]
-  ModuleGate gate_;             // shared by look-ups, held alone around module code
-  unsigned long lookup_epoch_;  // changed under gate_ held alone, when a module changed what look-ups read
+  std::vector<Place> places_;                     // shader i is read into places_[i % size]
+  std::atomic<unsigned long> search_generation_;  // of the setting published last; written by the writer
 
   mutable std::mutex mutex_;              // guards what follows and hands each place over
   std::condition_variable wake_workers_;  // shaders to take, or the end

@@ -5,7 +5,6 @@
 #include <initializer_list>
 #include <new>
 
-#include "tool/listings.h"
 #include "tool/shader_arguments.h"
 
 namespace {
@@ -20,43 +19,51 @@ void clear_keeping_ordinary(std::string& text) {
 
 }  // namespace
 
-void ShaderResult::clear() {
-  name.clear();
+bool load_found_shader(ScriptReader& reader, ShaderResult& result) {
+  slc_reader* const loader = reader.reader();
+  const bool loaded = slc_reader_load_found(loader) == 0;
+  if (slc_reader_reason(loader) == SLC_REASON_OUT_OF_MEMORY) {
+    result.lose_to_out_of_memory();
+    return false;
+  }
+  result.kind = loaded ? slc_reader_shader_type(loader) : ARG_TYPE_UNKNOWN;
+  result.lost = !loaded && (slc_reader_reason(loader) == SLC_REASON_READ_FAILED || failed_for_a_resource(loader));
+  result.messages.assign(slc_reader_messages(loader));
+  return loaded;
+}
+
+void render_shader(ScriptReader& reader, ScriptOutput& script, const ShaderResult& result) {
+  slc_reader* const loaded = reader.reader();
+  put_dialog_script(script, result.name, slc_reader_arg_count(loaded),
+                    [loaded](int position) -> const SHADER_ARG& { return *slc_reader_arg_by_index(loaded, position); });
+}
+
+void ShaderResult::start(std::string_view shader_name) {
+  name = shader_name;
   kind = ARG_TYPE_UNKNOWN;
-  read = true;
+  lost = false;
   out_of_memory = false;
   messages.clear();
   clear_keeping_ordinary(script);
 }
 
 void ShaderResult::lose_to_out_of_memory() {
-  clear();
-  read = false;
+  start(name);
+  lost = true;
   out_of_memory = true;
 }
 
-ScriptReader::ScriptReader() : reader_(slc_reader_new()) {
+ScriptReader::ScriptReader(SlcListingMode listing_mode) : reader_(slc_reader_new()) {
   if (reader_ == nullptr) return;
-  slc_reader_set_message_callback(reader_, &ScriptReader::keep_message, this);
-  apply_listing_setting(reader_);
+  slc_reader_set_message_callback(reader_, nullptr, nullptr);
+  slc_reader_set_listing_cache(reader_, listing_mode);
 }
 
 ScriptReader::~ScriptReader() { slc_reader_free(reader_); }
 
-// Called from inside the reader: nothing may leave it.  A message that finds
-// no memory loses the whole load.
-void ScriptReader::keep_message(void* user, const char* message) {
-  ShaderResult& result = *static_cast<ScriptReader*>(user)->result_;
-  try {
-    result.messages.emplace_back(message);
-  } catch (const std::bad_alloc&) {
-    result.out_of_memory = true;
-  }
-}
-
-DialogOutputs ScriptReader::own_scripts(const DialogOutputs& outputs) {
-  const auto own = [this](ScriptOutput* output) { return output != nullptr ? &script_ : nullptr; };
-  return {own(outputs.volume), own(outputs.displacement), own(outputs.light), own(outputs.surface), nullptr};
+const char* ScriptReader::name_text(std::string_view name) {
+  name_.assign(name);
+  return name_.c_str();
 }
 
 void ScriptReader::use_buffer(std::string&& buffer) {
@@ -76,9 +83,10 @@ void ScriptReader::discard_script() {
   clear_keeping_ordinary(text_);
 }
 
-SlcFound find_for_script(ScriptReader& reader, ShaderResult& result) {
-  reader.collect_messages_in(result);
-  return static_cast<SlcFound>(slc_reader_find(reader.reader(), result.name.c_str()));
+SlcFound find_shader(ScriptReader& reader, ShaderResult& result) {
+  SlcFound found = SLC_FOUND_NONE;
+  guard_shader_step(result, [&] { found = slc_reader_find(reader.reader(), reader.name_text(result.name)); });
+  return found;
 }
 
 bool failed_for_a_resource(const slc_reader* reader) {
@@ -93,38 +101,18 @@ bool failed_for_a_resource(const slc_reader* reader) {
   }
 }
 
-bool load_found_for_script(ScriptReader& reader, ShaderResult& result) {
-  reader.collect_messages_in(result);
-  slc_reader* const loader = reader.reader();
-  const bool loaded = slc_reader_load_found(loader) == 0;
-  result.kind = loaded ? slc_reader_shader_type(loader) : ARG_TYPE_UNKNOWN;
-  result.read = loaded || (slc_reader_reason(loader) != SLC_REASON_READ_FAILED && !failed_for_a_resource(loader));
-  // The reader's own want of memory is the step's: one message, the tool's.
-  if (result.out_of_memory || slc_reader_reason(loader) == SLC_REASON_OUT_OF_MEMORY) throw std::bad_alloc();
-  return loaded;
-}
-
-void render_for_script(ScriptReader& reader, const DialogOutputs& scripts, ShaderResult& result) {
-  slc_reader* const loaded = reader.reader();
-  if (ScriptOutput* script = output_for_kind(result.kind, scripts); script != nullptr) {
-    put_dialog_script(*script, result.name, slc_reader_arg_count(loaded), [loaded](int position) -> const SHADER_ARG& {
-      return *slc_reader_arg_by_index(loaded, position);
-    });
-  }
-}
-
-bool put_result(const ShaderResult& result, std::string_view shader_name, const DialogOutputs& outputs) {
+bool put_result(const ShaderResult& result, const DialogOutputs& outputs) {
   if (result.out_of_memory) {
-    std::fprintf(stderr, "zavedo: out of memory while reading %.*s\n", static_cast<int>(shader_name.size()),
-                 shader_name.data());
+    std::fprintf(stderr, "zavedo: out of memory while reading %.*s\n", static_cast<int>(result.name.size()),
+                 result.name.data());
     return false;
   }
-  for (const std::string& message : result.messages) std::fwrite(message.data(), 1, message.size(), stderr);
+  if (!result.messages.empty()) std::fwrite(result.messages.data(), 1, result.messages.size(), stderr);
   put_progress_line(outputs, result.name, result.kind);
   if (ScriptOutput* script = output_for_kind(result.kind, outputs); script != nullptr && !result.script.empty()) {
     *script << std::string_view(result.script);
   }
-  return result.read;
+  return !result.lost;
 }
 
 void flush_outputs(const DialogOutputs& outputs) {
@@ -136,18 +124,12 @@ void flush_outputs(const DialogOutputs& outputs) {
 
 bool write_dialog_script(ScriptReader& reader, std::string_view shader_name, const DialogOutputs& outputs) {
   ShaderResult result;
-  try {
-    result.name = shader_name;
-    if (find_for_script(reader, result) == SLC_FOUND_MODULE) flush_outputs(outputs);
-    // Rendering into a file's output allocates nothing: a want of memory
-    // comes before any of the script is written.
-    if (load_found_for_script(reader, result)) render_for_script(reader, outputs, result);
-  } catch (const std::bad_alloc&) {
-    result.lose_to_out_of_memory();
-  }
-  const bool read = put_result(result, shader_name, outputs);
+  result.start(shader_name);
+  if (find_shader(reader, result) == SLC_FOUND_MODULE) flush_outputs(outputs);
+  load_and_render(reader, result, into_files(outputs));
+  const bool put = put_result(result, outputs);
   slc_reader_release(reader.reader());
-  return read;
+  return put;
 }
 
 bool write_dialog_scripts(ScriptReader& reader, char* const* arguments, std::size_t count, const DialogOutputs& outputs,

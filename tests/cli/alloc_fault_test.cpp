@@ -1,14 +1,21 @@
 // Programs of the reader when memory runs out.  Each program runs once on the
-// examples, a shader module and a missing name to count its heap
-// allocations; then again for every allocation K of that run, with
-// alloc_fault_shim making the Kth allocation fail, once and from K on.
+// examples (some of them in a search directory), a shader module and a
+// missing name to count its heap allocations; then again for every
+// allocation K of that run, with alloc_fault_shim making the Kth allocation
+// fail, once and from K on.  zavedo is swept in each state its search cache
+// can be in: serial and on several threads (whose readers share listings),
+// listing lazily and eagerly, in a current directory with and without the
+// four files it writes (a directory it changes is listed again after a
+// module ran; one it leaves alone keeps its listing).
 // Whatever fails, nothing crashes or hangs (nor exits with a status above 2,
 // which the C host gives for a reader not left empty), exit status 0 comes
 // only with the clean run's output, and every other outcome brings a
 // message that the clean run does not give.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "common/program_runner.h"
 #include "common/scratch_dir.h"
@@ -32,7 +39,14 @@ struct SweptProgram {
   std::vector<std::string> leading_args;  // before the shader names
   bool names_with_extension;              // hands "N.slc" rather than "N"
   std::map<std::string, std::string> env;
+  bool outputs_kept = false;  // the four files are there before each run, else removed
 };
+
+// The directory of the search path, beside the current directory.
+constexpr const char* search_directory = "lib";
+// Longer than the search cache's margin for a directory changed just before
+// it was listed, so that a directory made by SetUp() can be shared.
+constexpr auto settled = std::chrono::milliseconds(120);
 
 // What one run gave: its status, its output (standard output and, for
 // zavedo, the dialog scripts with the time line normalised) and its messages.
@@ -53,12 +67,18 @@ std::string normalised(std::string script) {
 class AllocationSweep : public ::testing::Test {
  protected:
   void SetUp() override {
+    fs::create_directory(search_directory);
+    int count = 0;
     for (const std::string& name : shader_names_in(EXAMPLES_DIR)) {
-      fs::copy_file(fs::path(EXAMPLES_DIR) / (name + ".slc"), name + ".slc");
+      const fs::path where = count++ % 2 == 0 ? fs::path(".") : fs::path(search_directory);
+      fs::copy_file(fs::path(EXAMPLES_DIR) / (name + ".slc"), where / (name + ".slc"));
       names_.push_back(name);
     }
     fs::copy_file(fs::path(ZAVEDO_TEST_MODULE_DIR) / "fullshader.intelnt.slc", "fullshader.intelnt.slc");
-    names_.push_back("fullshader");
+    // The module halfway: what it may have changed is looked at again by the
+    // look-ups after it, and those meet whatever a failed allocation there
+    // left behind.
+    names_.insert(names_.begin() + static_cast<std::ptrdiff_t>(names_.size() / 2), "fullshader");
     names_.push_back("nosuch");
   }
 
@@ -66,7 +86,9 @@ class AllocationSweep : public ::testing::Test {
   // The shim is preloaded through env(1), after timeout(1), so that only the
   // program itself runs with it.
   Outcome run(const SweptProgram& swept, const std::string& fault) {
-    for (const char* name : dialog_script_files) fs::remove(name);
+    for (const char* name : dialog_script_files) {
+      if (!swept.outputs_kept) fs::remove(name);
+    }
     const fs::path log = work_.path() / "alloc.log";
     fs::remove(log);
     std::vector<std::string> args = {run_time_limit, "/usr/bin/env",
@@ -76,7 +98,9 @@ class AllocationSweep : public ::testing::Test {
     args.push_back(swept.program);
     args.insert(args.end(), swept.leading_args.begin(), swept.leading_args.end());
     for (const std::string& name : names_) args.push_back(swept.names_with_extension ? name + ".slc" : name);
-    const ProgramRun ran = run_program("/usr/bin/timeout", args, work_.path(), swept.env);
+    std::map<std::string, std::string> env = swept.env;
+    env["ZARNSHADERS"] = search_directory;
+    const ProgramRun ran = run_program("/usr/bin/timeout", args, work_.path(), env);
 
     Outcome outcome;
     outcome.status = ran.status;
@@ -93,6 +117,10 @@ class AllocationSweep : public ::testing::Test {
 
   // Sweeps every allocation of `swept`'s clean run and checks each outcome.
   void sweep(const SweptProgram& swept) {
+    if (swept.outputs_kept) {
+      for (const char* name : dialog_script_files) write_file(name, "");
+    }
+    std::this_thread::sleep_for(settled);
     const Outcome clean = run(swept, "");
     ASSERT_GT(clean.allocations, 0) << "the shim counted nothing: " << clean.messages;
     ASSERT_NE(clean.status, -1);
@@ -124,7 +152,7 @@ class AllocationSweep : public ::testing::Test {
     std::printf(
         "%s: %ld allocations, %ld injections, %ld runs not clean, %ld crashes, %ld silent losses, %ld "
         "unreported\n",
-        swept.program.c_str(), count, 2 * injections, failed_runs, crashes, silent, unreported);
+        fs::path(swept.program).filename().c_str(), count, 2 * injections, failed_runs, crashes, silent, unreported);
   }
 
   // Where `output` first differs from the clean run's, with some of each side.
@@ -150,6 +178,9 @@ class AllocationSweep : public ::testing::Test {
 };
 
 TEST_F(AllocationSweep, ReaderHost) { sweep({READER_HOST_BINARY, {}, false, {}}); }
+
+// Two readers of one process, the second taking the first one's listings.
+TEST_F(AllocationSweep, ReaderHostSharingListings) { sweep({READER_HOST_BINARY, {"--listings=eager"}, false, {}}); }
 
 TEST_F(AllocationSweep, ParvexJson) { sweep({PARVEX_BINARY, {"--json"}, false, {}}); }
 
@@ -177,8 +208,35 @@ TEST_F(AllocationSweep, ParvexSaysWhatRanOutOfMemory) {
   ADD_FAILURE() << "no allocation of the reader's failed the load";
 }
 
-TEST_F(AllocationSweep, ZavedoThreaded) { sweep({ZAVEDO_BINARY, {}, true, {}}); }
+struct ZavedoCase {
+  const char* name;
+  const char* jobs;
+  const char* listings;
+  bool outputs_kept;
+};
 
-TEST_F(AllocationSweep, ZavedoSerial) { sweep({ZAVEDO_BINARY, {}, true, {{"ZAVEDO_JOBS", "1"}}}); }
+void PrintTo(const ZavedoCase& c, std::ostream* out) { *out << c.name; }
+
+class ZavedoSweep : public AllocationSweep, public ::testing::WithParamInterface<ZavedoCase> {};
+
+TEST_P(ZavedoSweep, NeitherCrashesNorLosesOutput) {
+  const ZavedoCase& c = GetParam();
+  sweep({ZAVEDO_BINARY, {}, true, {{"ZAVEDO_JOBS", c.jobs}, {"ZAVEDO_LISTINGS", c.listings}}, c.outputs_kept});
+}
+
+const ZavedoCase zavedo_cases[] = {
+    {"Serial", "1", "on", false},
+    {"SerialEager", "1", "eager", false},
+    {"SerialKept", "1", "on", true},
+    {"SerialEagerKept", "1", "eager", true},
+    {"Threaded", "4", "on", false},
+    {"ThreadedEager", "4", "eager", false},
+    {"ThreadedKept", "4", "on", true},
+    {"ThreadedEagerKept", "4", "eager", true},
+    {"SerialWithoutListings", "1", "off", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(States, ZavedoSweep, ::testing::ValuesIn(zavedo_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

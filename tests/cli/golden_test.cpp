@@ -2,7 +2,8 @@
 // tests/fixtures/README.md).  Besides its streams and status, each case
 // gives the four dialog-script files; one it does not give must hold the
 // banner alone.  Every case runs twice in the same directory: the second run
-// must replace the files of the first.
+// must replace the files of the first; a case that touches nothing must
+// leave the working directory as it was.
 #include "cli/zavedo_runner.h"
 #include "common/golden_case.h"
 #include "common/scratch_dir.h"
@@ -27,9 +28,14 @@ TEST_P(Golden, OutputMatches) {
   }
   ScratchDir work;
   golden.prepare(work.path());
+  const auto prepared = tree_contents(work.path());
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE(::testing::Message() << "run " << run);
     golden.expect_streams(golden.run(program, work.path()));
+    if (golden.touches_nothing()) {
+      EXPECT_EQ(tree_contents(work.path()), prepared);
+      continue;
+    }
     const auto outputs = normalised_outputs(work.path());
     for (const char* name : dialog_script_files) {
       EXPECT_TRUE(same_bytes(name, golden.expected(name, normalised_banner), outputs.at(name)));

@@ -210,4 +210,93 @@ TEST_F(ReadAhead, MessagesAndProgressLinesInterleaveAsInTheSerialRun) {
   }
 }
 
+// Modules whose own code changes what later look-ups read, among text
+// shaders that each change shadows or brings to light: shaders of the same
+// name in the current directory, in "a" and "b" (the search path the run
+// starts with), in "second" and "third" (the paths the modules set), and
+// under "elsewhere", the directory two modules enter, one of them only while
+// it is loaded.  Each module comes in a few copies, found from the current
+// directory and from "elsewhere".  The shaders take a while to read, so
+// that the reading threads are still at it while a module is loaded.
+class ReadAheadAcrossModules : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string places[] = {"", "a/", "b/", "second/", "third/", "elsewhere/", "elsewhere/a/", "elsewhere/b/"};
+    for (const std::string& place : places) {
+      if (!place.empty()) fs::create_directories(work.path() / place);
+    }
+    std::mt19937 random(20270103);
+    constexpr int shaders = 600;
+    for (int i = 0; i < shaders; ++i) {
+      const std::string name = "t" + std::to_string(i);
+      for (std::size_t place = 0; place < std::size(places); ++place) {
+        if (random() % 3 != 0) continue;
+        write_file(work.path() / (places[place] + name + ".slc"), std::string(kinds[random() % 4]) + " " + name +
+                                                                      "\nparam float from_" + std::to_string(place) +
+                                                                      " 0.5\n" + declarations(random, 150));
+      }
+    }
+    // Each module twice over the run, then the one that enters "elsewhere"
+    // for good, and the others again after it.  The one that visits
+    // "elsewhere" comes first, while the reading threads are at work on the
+    // shaders after it: after a module that changes the setting, the writer
+    // reads those again itself, and the others wait for room.
+    const char* const modules[] = {"visitsdir", "setsshaders", "unsetspath", "setspath", "setspathatunload"};
+    int copies = 0;
+    const auto module_argument = [&](const char* module) {
+      const std::string copy = "m" + std::to_string(copies++) + "_" + module;
+      for (const char* place : {"", "elsewhere/"}) {
+        fs::copy_file(fs::path(ZAVEDO_TEST_MODULE_DIR) / "init_code" / (std::string(module) + ".intelnt.slc"),
+                      work.path() / (place + copy + ".intelnt.slc"));
+      }
+      return copy + ".slc";
+    };
+    for (int i = 0; i < shaders; ++i) {
+      args.push_back("t" + std::to_string(i) + ".slc");
+      // Once just after the reading threads started, when they read the
+      // shaders right behind the module while it stays in "elsewhere".
+      if (i == 1) args.push_back(module_argument("visitsdir"));
+      if (i % 37 != 20) continue;
+      const int module = i / 37;
+      args.push_back(module_argument(module == 10 ? "entersdir" : modules[module % std::size(modules)]));
+    }
+  }
+
+  ScratchDir work;
+  std::vector<std::string> args;
+};
+
+TEST_F(ReadAheadAcrossModules, EveryOutputIsTheSerialRunsWhateverTheModulesChange) {
+  const std::map<std::string, std::string> settings[] = {
+      {{"ZARNSHADERS", "a:b"}}, {{"SHADERS", "a:b"}}, {}, {{"ZARNSHADERS", "a:b"}, {"ZAVEDO_LISTINGS", "0"}}};
+  for (const auto& setting : settings) {
+    std::string what;
+    for (const auto& [name, value] : setting) what += name + "=" + value + " ";
+    SCOPED_TRACE(what.empty() ? "no search path" : what);
+    auto env = setting;
+    env["ZAVEDO_JOBS"] = "1";
+    const ProgramRun serial = run_zavedo_in(work.path(), args, env);
+    const auto serial_outputs = normalised_outputs(work.path());
+    ASSERT_EQ(serial.status, 0) << serial.err;
+    std::string scripts;
+    for (const char* name : dialog_script_files) scripts += serial_outputs.at(name);
+    // Shaders of "elsewhere", and with a search path, of "second" too.
+    EXPECT_NE(scripts.find("from_5"), std::string::npos);
+    if (!setting.empty()) {
+      EXPECT_NE(scripts.find("from_3"), std::string::npos);
+    }
+    env["ZAVEDO_JOBS"] = "8";
+    for (int round = 0; round < 3; ++round) {
+      const ProgramRun ahead = run_zavedo_in(work.path(), args, env);
+      const auto ahead_outputs = normalised_outputs(work.path());
+      EXPECT_EQ(ahead.status, serial.status);
+      EXPECT_TRUE(same_bytes("stdout", serial.out, ahead.out));
+      EXPECT_TRUE(same_bytes("stderr", serial.err, ahead.err));
+      for (const char* name : dialog_script_files) {
+        EXPECT_TRUE(same_bytes(name, serial_outputs.at(name), ahead_outputs.at(name)));
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -7,9 +7,14 @@
    loads the same name once more, as a host that waits for memory would.
    The exit status is 0 when every load succeeded, 1 when one failed or no
    reader could be made, 3 when a reader was not left empty: a status that
-   the allocation sweep takes for a fault of the reader's. */
+   the allocation sweep takes for a fault of the reader's.
+
+   A first argument "--listings=on" or "--listings=eager" turns the search
+   cache of both readers on, so that the second takes the listings that the
+   first made. */
 #include <parvex/parvex.h>
 #include <stdio.h>
+#include <string.h>
 
 static void print_arguments(const slc_reader *reader) {
   for (int position = 1; position <= slc_reader_arg_count(reader); ++position) {
@@ -75,8 +80,15 @@ int main(int argc, char **argv) {
     fputs("reader_host: no reader\n", stderr);
     return 1;
   }
+  int first = 1;
+  if (argc > 1 && strncmp(argv[1], "--listings=", 11) == 0) {
+    const int mode = strcmp(argv[1] + 11, "eager") == 0 ? SLC_LISTINGS_EAGER : SLC_LISTINGS_ON;
+    slc_reader_set_listing_cache(reader, mode);
+    slc_reader_set_listing_cache(slc_default_reader(), mode);
+    first = 2;
+  }
   int status = 0;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     status = worst(status, load_and_report(reader, argv[i]));
     status = worst(status, load_and_report_default(argv[i]));
   }

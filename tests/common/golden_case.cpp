@@ -119,13 +119,26 @@ void GoldenCase::prepare(const fs::path& work) const {
 
 bool GoldenCase::unprivileged() const { return fs::exists(dir_ / "unprivileged"); }
 
+bool GoldenCase::touches_nothing() const { return fs::exists(dir_ / "touches_nothing"); }
+
+std::map<std::string, std::string> tree_contents(const fs::path& root) {
+  std::map<std::string, std::string> contents;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().lexically_relative(root).string();
+    contents[name] = entry.is_regular_file() ? read_file(entry.path()) : "(not a regular file)";
+  }
+  return contents;
+}
+
 ProgramRun GoldenCase::run(const std::string& program, const fs::path& work) const {
   std::map<std::string, std::string> env;
   for (const std::string& line : lines_of("env")) {
     const std::size_t equals = line.find('=');
     env[line.substr(0, equals)] = line.substr(equals + 1);
   }
-  return run_program(program, lines_of("args"), work, env, {.unprivileged = unprivileged()});
+  const fs::path input = dir_ / "stdin";
+  return run_program(program, lines_of("args"), work, env,
+                     {.unprivileged = unprivileged(), .input = fs::exists(input) ? input.string() : ""});
 }
 
 void GoldenCase::expect_streams(const ProgramRun& run) const {

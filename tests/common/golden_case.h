@@ -21,6 +21,10 @@
 // Names of the case directories under `root`, sorted.
 std::vector<std::string> golden_case_names(const std::filesystem::path& root);
 
+// Every file and directory under `root`, by its path relative to `root`: a
+// file's content, or a mark for anything else.
+std::map<std::string, std::string> tree_contents(const std::filesystem::path& root);
+
 class GoldenCase {
  public:
   // The case in directory `dir`; its modules are taken from `module_dir`,
@@ -35,7 +39,11 @@ class GoldenCase {
   // can_run_unprivileged() says no for its program.
   bool unprivileged() const;
 
-  // Runs `program` in `work` with the case's arguments and environment.
+  // The run must leave the working directory as prepare() made it.
+  bool touches_nothing() const;
+
+  // Runs `program` in `work` with the case's arguments, environment and
+  // standard input.
   ProgramRun run(const std::string& program, const std::filesystem::path& work) const;
 
   // Checks standard output, standard error and the exit status of `run`

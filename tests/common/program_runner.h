@@ -20,6 +20,7 @@ struct ProgramRun {
 struct ChildLimits {
   bool unprivileged = false;  // a test run as root runs the program as the user nobody
   unsigned open_files = 0;    // above 0: only the standard descriptors open, and this limit on open files
+  std::string input = {};     // the file that standard input reads; empty: /dev/null
 };
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::filesystem::path& directory, const std::map<std::string, std::string>& env = {},

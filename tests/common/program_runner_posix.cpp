@@ -58,9 +58,13 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
 
   const pid_t child = fork();
   if (child == 0) {
+    const int in = open(limits.input.empty() ? "/dev/null" : limits.input.c_str(), O_RDONLY);
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(directory.c_str()) != 0) _exit(126);
+    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+        chdir(directory.c_str()) != 0) {
+      _exit(126);
+    }
     if (limits.unprivileged && !drop_privileges()) _exit(125);
     if (limits.open_files > 0) {
       const rlimit limit{limits.open_files, limits.open_files};

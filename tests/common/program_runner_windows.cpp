@@ -90,7 +90,7 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = inheritable_file("NUL", GENERIC_READ, OPEN_EXISTING);
+  startup.hStdInput = inheritable_file(limits.input.empty() ? "NUL" : limits.input, GENERIC_READ, OPEN_EXISTING);
   startup.hStdOutput = inheritable_file(out_path, GENERIC_WRITE, CREATE_ALWAYS);
   startup.hStdError = inheritable_file(err_path, GENERIC_WRITE, CREATE_ALWAYS);
   PROCESS_INFORMATION process{};

@@ -18,6 +18,10 @@ set -eu
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+# The consumers are built the way the build itself is, with its generator and
+# its make program: the machine may have no other (Ninja without make).
+generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$build/CMakeCache.txt")
+make_program=$(sed -n 's/^CMAKE_MAKE_PROGRAM:[A-Z]*=//p' "$build/CMakeCache.txt")
 examples=$(cd "$here/../../examples" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/parvex-package.XXXXXX")
 
@@ -66,10 +70,11 @@ run_consumer() {
 for language in c cxx readers; do
   for link in shared static; do
     consumer=$work/consumer_$language-$link
-    cmake -S "$here/consumer_$language" -B "$consumer" -DCMAKE_PREFIX_PATH="$prefix" \
-      -DPARVEX_LINK=$link -DCMAKE_BUILD_TYPE=Release >/dev/null ||
+    cmake -S "$here/consumer_$language" -B "$consumer" -G "$generator" ${make_program:+-DCMAKE_MAKE_PROGRAM="$make_program"} \
+      -DCMAKE_PREFIX_PATH="$prefix" -DPARVEX_LINK=$link -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_RUNTIME_OUTPUT_DIRECTORY_RELEASE="$consumer" >/dev/null ||
       fail "configuring the $language consumer ($link) failed"
-    cmake --build "$consumer" >/dev/null || fail "building the $language consumer ($link) failed"
+    cmake --build "$consumer" --config Release >/dev/null || fail "building the $language consumer ($link) failed"
     expected=expected.txt
     [ "$language" = readers ] && expected=expected_readers.txt
     run_consumer "$expected" "$consumer/consumer_$language"

@@ -240,7 +240,7 @@ TEST_F(ListingCacheTest, ListingsAreCheckedAgainstTheirDirectoriesAfterAModule) 
     make_empty("lib/kept.slc");
     let_changes_settle();
     ListingCache cache;
-    cache.set_mode(ListingMode::always);
+    cache.set_mode(SLC_LISTINGS_EAGER);
     EXPECT_TRUE(cache.exists("lib/kept.slc"));
     EXPECT_FALSE(cache.exists("lib/later.slc"));
     EXPECT_FALSE(cache.exists("lib/renamed.slc"));
@@ -261,7 +261,7 @@ TEST_F(ListingCacheTest, ListingsSharedBetweenReadersFindWhatExistenceTestsFind)
   make_empty("fresh/s.slc");
   ListingCache fresh_first, fresh_second;
   for (ListingCache* cache : {&fresh_first, &fresh_second}) {
-    cache->set_mode(ListingMode::always);
+    cache->set_mode(SLC_LISTINGS_EAGER);
     EXPECT_FALSE(cache->exists("fresh/later.slc"));
     EXPECT_EQ(cache->listings_read(), 1u) << "the listing of a directory just changed is not shared";
   }
@@ -269,7 +269,7 @@ TEST_F(ListingCacheTest, ListingsSharedBetweenReadersFindWhatExistenceTestsFind)
   make_empty("lib/kept.slc");
   let_changes_settle();
   ListingCache first, second, third;
-  for (ListingCache* cache : {&first, &second, &third}) cache->set_mode(ListingMode::always);
+  for (ListingCache* cache : {&first, &second, &third}) cache->set_mode(SLC_LISTINGS_EAGER);
   EXPECT_TRUE(first.exists("lib/kept.slc"));
   EXPECT_FALSE(second.exists("lib/later.slc"));
   EXPECT_EQ(second.listings_read(), 0u) << "the first reader's listing is taken";
@@ -279,6 +279,34 @@ TEST_F(ListingCacheTest, ListingsSharedBetweenReadersFindWhatExistenceTestsFind)
   EXPECT_FALSE(second.exists("lib/later.slc")) << "a listing held answers until a module runs";
   run_a_module();
   EXPECT_TRUE(second.exists("lib/later.slc"));
+}
+
+// A long-lived host, with a reader kept all along and short-lived readers
+// beside it, across 10,000 directories: each listing lives while a reader
+// holds it, sharing does not stop however many were made, and the process
+// keeps no listing that no reader holds.
+TEST_F(ListingCacheTest, LongLivedHostHoldsOnlyTheListingsItsReadersHold) {
+  constexpr int directories = 10000;
+  constexpr int host_reset_every = 1000;
+  for (int i = 0; i < directories; ++i) make_empty("d" + std::to_string(i) + "/s.slc");
+  let_changes_settle();
+  Reader host = reader_with(SLC_LISTINGS_EAGER, "");
+  for (int i = 0; i < directories; ++i) {
+    const std::string search = "d" + std::to_string(i);
+    if (i % host_reset_every == 0) slc_reader_set_listing_cache(host.get(), SLC_LISTINGS_EAGER);
+    slc_reader_set_path(host.get(), search.c_str());
+    ASSERT_EQ(outcome(host.get(), "s"), "2 " + search + "/s.slc");
+    Reader visitor = reader_with(SLC_LISTINGS_EAGER, search);
+    ASSERT_EQ(outcome(visitor.get(), "s"), "2 " + search + "/s.slc");
+    ASSERT_EQ(visitor->listings.listings_read(), 0u) << "the host's listings taken, directory " << i;
+  }
+  const std::size_t held = host->listings.listings_held();
+  EXPECT_EQ(held, std::size_t{host_reset_every} + 1) << "its last thousand directories and the current one";
+  const auto [entries, held_by_readers] = shared_listings().entries_and_held();
+  EXPECT_EQ(held_by_readers, held);
+  EXPECT_LE(entries, 2 * held + 64) << "entries of listings no reader holds are dropped";
+  host.reset();
+  EXPECT_EQ(shared_listings().entries_and_held().second, 0u);
 }
 
 // A reader that has not yet found reading a directory worth it takes a
@@ -293,8 +321,8 @@ TEST_F(ListingCacheTest, RentedDirectoryTakesAListingPublishedSinceItsStamp) {
   let_changes_settle();
   fs::current_path(root / "a");
   ListingCache renting, eager;
-  renting.set_mode(ListingMode::when_it_pays);
-  eager.set_mode(ListingMode::always);
+  renting.set_mode(SLC_LISTINGS_ON);
+  eager.set_mode(SLC_LISTINGS_EAGER);
   for (const char* miss : {"lib/x1.slc", "lib/x2.slc"}) EXPECT_FALSE(renting.exists(miss));
   EXPECT_TRUE(eager.exists("lib/a_only.slc"));
   fs::current_path(root / "b");
@@ -304,7 +332,7 @@ TEST_F(ListingCacheTest, RentedDirectoryTakesAListingPublishedSinceItsStamp) {
   EXPECT_TRUE(renting.exists("lib/b_other.slc")) << "a's listing taken for b's directory";
   fs::current_path(root / "a");
   ListingCache later;
-  later.set_mode(ListingMode::when_it_pays);
+  later.set_mode(SLC_LISTINGS_ON);
   for (const char* miss : {"lib/x1.slc", "lib/x2.slc", "lib/x3.slc"}) EXPECT_FALSE(later.exists(miss));
   make_empty("lib/made_after.slc");
   EXPECT_FALSE(later.exists("lib/made_after.slc")) << "the published listing answers";
@@ -318,7 +346,7 @@ TEST_F(ListingCacheTest, RentedDirectoryTakesAListingPublishedSinceItsStamp) {
 TEST_F(ListingCacheTest, ListingOfADirectoryChangedJustBeforeIsReadAgain) {
   make_empty("lib/kept.slc");
   ListingCache cache;
-  cache.set_mode(ListingMode::always);
+  cache.set_mode(SLC_LISTINGS_EAGER);
   EXPECT_FALSE(cache.exists("lib/later.slc"));
   run_a_module();
   EXPECT_FALSE(cache.exists("lib/later.slc"));
@@ -466,7 +494,7 @@ TEST_F(ListingCacheTest, DirectoryPastTheBudgetIsNotListed) {
   for (int i = 0; i < 100; ++i) make_empty("lib/s" + std::to_string(i) + ".slc");
   for (const auto& [budget, listed] : {std::pair{std::size_t{1024}, true}, std::pair{std::size_t{512}, false}}) {
     ListingCache cache(budget);
-    cache.set_mode(ListingMode::always);
+    cache.set_mode(SLC_LISTINGS_EAGER);
     EXPECT_FALSE(cache.exists("lib/later.slc"));
     make_empty("lib/later.slc");
     EXPECT_EQ(cache.exists("lib/later.slc"), !listed) << "budget " << budget;
@@ -475,10 +503,26 @@ TEST_F(ListingCacheTest, DirectoryPastTheBudgetIsNotListed) {
   }
 }
 
+// Times far from now, as a server may give them, past what 64 bits of
+// nanoseconds hold: the listing is still exact (and nothing wraps).
+TEST_F(ListingCacheTest, DirectoryTimesBeyondNanosecondRangeAreTakenAsTheyCome) {
+  make_empty("future/s.slc");
+  make_empty("past/s.slc");
+  const struct {
+    const char* directory;
+    time_t seconds;
+  } cases[] = {{"future", time_t{13'000'000'000}}, {"past", time_t{-13'000'000'000}}};
+  for (const auto& c : cases) {
+    const struct timespec times[2] = {{c.seconds, 0}, {c.seconds, 0}};
+    if (utimensat(AT_FDCWD, c.directory, times, 0) != 0) GTEST_SKIP() << "this file system keeps no such times";
+  }
+  EXPECT_EQ(disagreement("future:past", {"s", "t"}, 3), "");
+}
+
 TEST_F(ListingCacheTest, PathsNamingADirectoryItselfAreTested) {
   make_empty("lib/s.slc");
   ListingCache cache;
-  cache.set_mode(ListingMode::always);
+  cache.set_mode(SLC_LISTINGS_EAGER);
   for (const char* path : {"./", "lib/", "lib/.", "lib/..", "lib//", "lib/s.slc/", "nope/", "nope/.."}) {
     EXPECT_EQ(cache.exists(path), platform_path_exists(path)) << path;
   }
@@ -486,11 +530,11 @@ TEST_F(ListingCacheTest, PathsNamingADirectoryItselfAreTested) {
 
 TEST_F(ListingCacheTest, OffMeansExistenceTestsOnly) {
   ListingCache cache;
-  EXPECT_EQ(cache.mode(), ListingMode::off);
-  cache.set_mode(ListingMode::always);
+  EXPECT_EQ(cache.mode(), SLC_LISTINGS_OFF);
+  cache.set_mode(SLC_LISTINGS_EAGER);
   EXPECT_FALSE(cache.exists("lib/s.slc"));
   make_empty("lib/s.slc");
-  cache.set_mode(ListingMode::off);
+  cache.set_mode(SLC_LISTINGS_OFF);
   EXPECT_TRUE(cache.exists("lib/s.slc"));
 }
 

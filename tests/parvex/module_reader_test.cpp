@@ -114,7 +114,7 @@ TEST_F(ModuleReader, FileThatIsNoLibraryReportsTheLoadersReason) {
 TEST_F(ModuleReader, FindDsoReportsAMissingFile) {
   void* module = &module;
   std::string loader_error = "stale";
-  EXPECT_EQ(find_dso(*slc_default_reader(), "./gone.intelnt.slc", "", &module, loader_error), -5);
+  EXPECT_EQ(find_dso(*slc_default_reader(), "./gone.intelnt.slc", &module, loader_error), DsoStatus::not_found);
   EXPECT_EQ(module, nullptr);
   EXPECT_EQ(loader_error, "");
 }

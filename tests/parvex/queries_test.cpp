@@ -27,7 +27,6 @@ TEST_F(Queries, EmptyReaderHoldsNothing) {
     slc_release_shader();
   }
   slc_release_shader();
-  EXPECT_EQ(slc_default_reader()->shader.text_fd, -1);
 }
 
 TEST(DisplayWords, CoverEachEnumerationAndNothingBeyond) {

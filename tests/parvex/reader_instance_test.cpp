@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,6 +124,29 @@ TEST_F(ReaderInstance, FindThenLoadFoundIsTheLoad) {
   EXPECT_EQ(slc_reader_reason(reader.get()), SLC_REASON_INVALID_ARGUMENT);
 }
 
+// The load takes the found path as it is, searching nothing again: a module
+// found along a relative directory loads from there, and one removed since
+// the find is reported as gone.
+TEST_F(ReaderInstance, LoadFoundTakesTheFoundModuleFile) {
+  std::filesystem::create_directory("lib");
+  copy_test_module("fullshader", "lib/m.intelnt.slc");
+  Reader reader = new_reader();
+  slc_reader_set_message_callback(reader.get(), nullptr, nullptr);
+  slc_reader_set_path(reader.get(), "lib");
+  ASSERT_EQ(slc_reader_find(reader.get(), "m"), SLC_FOUND_MODULE);
+  EXPECT_STREQ(slc_reader_found_path(reader.get()), "lib/m.intelnt.slc");
+  ASSERT_EQ(slc_reader_load_found(reader.get()), 0) << slc_reader_messages(reader.get());
+  EXPECT_EQ(slc_reader_arg_count(reader.get()), 13);
+  slc_reader_release(reader.get());
+
+  ASSERT_EQ(slc_reader_find(reader.get(), "m"), SLC_FOUND_MODULE);
+  std::filesystem::remove("lib/m.intelnt.slc");
+  EXPECT_EQ(slc_reader_load_found(reader.get()), -1);
+  EXPECT_STREQ(slc_reader_messages(reader.get()), "Found DSO lib/m.intelnt.slc, but couln't dlopen: \n");
+  EXPECT_EQ(slc_reader_reason(reader.get()), SLC_REASON_OPEN_FAILED);
+  EXPECT_EQ(slc_reader_errno(reader.get()), ENOENT);
+}
+
 // The same bytes from memory and from a file give the same records, across
 // the reader's read blocks.
 TEST_F(ReaderInstance, TextInMemoryLoadsAsTheSameFile) {
@@ -216,9 +240,10 @@ TEST_F(ReaderInstance, ThreadsWithTheirOwnReadersGiveTheSequentialAnswers) {
   for (int t = 0; t < thread_count; ++t) EXPECT_EQ(mismatches[t], 0) << "thread " << t;
 }
 
-// What a look-up depends on, told by the reader: each change to the current
-// directory or to either search variable moves the count on once, and a
-// call with nothing changed keeps it.
+// What a look-up depends on, told by a reader and published for the
+// process: each change to the current directory or to either search
+// variable moves the count on once, and a call with nothing changed keeps
+// it.
 TEST_F(ReaderInstance, SearchGenerationMovesOnWithWhatLookUpsRead) {
   struct Change {
     const char* what;
@@ -241,18 +266,55 @@ TEST_F(ReaderInstance, SearchGenerationMovesOnWithWhatLookUpsRead) {
   };
   Reader reader = new_reader();
   Reader other = new_reader();
-  unsigned long generation = slc_reader_search_generation(reader.get());
-  EXPECT_EQ(generation, 0u);
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.what);
-    change.make();
-    const unsigned long now = slc_reader_search_generation(reader.get());
-    EXPECT_EQ(now, change.moves ? generation + 1 : generation);
-    EXPECT_EQ(slc_reader_search_generation(reader.get()), now);
-    generation = now;
+  const std::function<unsigned long()> counts[] = {
+      [&] { return slc_reader_search_generation(reader.get()); },
+      [] { return slc_publish_search_setting(); },
+  };
+  for (const auto& count : counts) {
+    unsigned long generation = count();
+    EXPECT_EQ(generation, 0u);
+    for (const Change& change : changes) {
+      SCOPED_TRACE(change.what);
+      change.make();
+      const unsigned long now = count();
+      EXPECT_EQ(now, change.moves ? generation + 1 : generation);
+      EXPECT_EQ(count(), now);
+      generation = now;
+    }
   }
   // Each reader counts from its own first call.
   EXPECT_EQ(slc_reader_search_generation(other.get()), 0u);
+}
+
+// A reader set to the published setting searches the search path published
+// last, whatever the environment says since, and follows each publication.
+TEST_F(ReaderInstance, AReaderOnThePublishedSettingSearchesWhatWasPublished) {
+  std::filesystem::create_directory("first");
+  std::filesystem::create_directory("second");
+  write_file("first/one.slc", "surface one\n");
+  write_file("second/two.slc", "surface two\n");
+  Reader reader = new_reader();
+  slc_reader_use_published_setting(reader.get(), 1);
+  const auto found = [&](const char* name) {
+    const SlcFound where = slc_reader_find(reader.get(), name);
+    slc_reader_release(reader.get());
+    return where;
+  };
+  EXPECT_EQ(found("one"), SLC_FOUND_NONE) << "nothing published yet: no search path";
+  setenv("SHADERS", "first", 1);
+  slc_publish_search_setting();
+  setenv("SHADERS", "second", 1);
+  EXPECT_EQ(found("one"), SLC_FOUND_TEXT);
+  EXPECT_EQ(found("two"), SLC_FOUND_NONE);
+  setenv("ZARNSHADERS", "second", 1);
+  slc_publish_search_setting();
+  unsetenv("ZARNSHADERS");
+  unsetenv("SHADERS");
+  EXPECT_EQ(found("one"), SLC_FOUND_NONE);
+  EXPECT_EQ(found("two"), SLC_FOUND_TEXT);
+  // Back to the environment, which names no directory now.
+  slc_reader_use_published_setting(reader.get(), 0);
+  EXPECT_EQ(found("two"), SLC_FOUND_NONE);
 }
 
 }  // namespace

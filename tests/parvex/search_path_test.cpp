@@ -122,12 +122,12 @@ TEST_F(ShaderLookup, NothingFoundFailsWithoutMessage) {
 TEST_F(ShaderLookup, FindInPathTriesTheBareNameThenEachElement) {
   write_file("d2/m.intelnt.slc", "");
   std::string found;
-  EXPECT_EQ(find_in_path("m.intelnt.slc", "d1;d2", found), 1);
+  EXPECT_TRUE(find_in_path("m.intelnt.slc", "d1;d2", found));
   EXPECT_EQ(found, "d2/m.intelnt.slc");
   write_file("m.intelnt.slc", "");
-  EXPECT_EQ(find_in_path("m.intelnt.slc", "d1;d2", found), 1);
+  EXPECT_TRUE(find_in_path("m.intelnt.slc", "d1;d2", found));
   EXPECT_EQ(found, "./m.intelnt.slc");
-  EXPECT_EQ(find_in_path("gone.intelnt.slc", nullptr, found), 0);
+  EXPECT_FALSE(find_in_path("gone.intelnt.slc", nullptr, found));
 }
 
 TEST_F(ShaderLookup, FindShaderInPathPrefersTheModuleWithinADirectory) {

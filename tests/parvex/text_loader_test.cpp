@@ -73,6 +73,9 @@ TEST_P(TextBodies, GiveTheExpectedRecords) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextBodies,
     ::testing::Values(
+        BodyCase{"KeywordsAreToldByTheirTextWhateverTheirKind",
+                 "param \"oparam\" \"varying\" \"color\" c 1 2 3 \"world\" \"code\" x \"param\" float f 4\n",
+                 {{"c", ARG_TYPE_COLOR, V, {1, 2, 3}, "world"}, {"f", ARG_TYPE_FLOAT, U, {4}}}},
         BodyCase{"EmptyStringAfterOneValueIsLost",
                  "param uniform point P 1 \"\" param float q 2\n",
                  {{"P", ARG_TYPE_POINT, U, {1, 1, 1}}, {"q", ARG_TYPE_FLOAT, U, {2}}}},
@@ -229,6 +232,18 @@ TEST_F(TextLoader, ManyArgumentsAndLongTextsAreKeptWhole) {
     ASSERT_EQ(arg->default_value, arg->values) << i;
     ASSERT_EQ(arg->values[0], static_cast<float>(i - 2)) << i;
     ASSERT_EQ(arg->arg_name, "p" + std::to_string(i - 2));
+  }
+}
+
+// The tokenizer owns the file it reads: held by a load, closed by the release.
+TEST_F(TextLoader, TheReleaseClosesTheFileTheLoadOpened) {
+  write_file("s.slc", "surface s\nparam float k 1\n");
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(load("s"), 0) << errors;
+    ASSERT_NE(slc_default_reader()->tokenizer, nullptr);
+    EXPECT_TRUE(slc_default_reader()->tokenizer->holds_file());
+    slc_release_shader();
+    EXPECT_FALSE(slc_default_reader()->tokenizer->holds_file());
   }
 }
 

@@ -18,31 +18,34 @@ struct Token {
 
 void PrintTo(const Token& token, std::ostream* out) { *out << token.kind << " \"" << token.text << '"'; }
 
+// The tokens of `input`; a number token whose value the scan converted must
+// come with the value that converting its text gives.
 std::vector<Token> tokens_of(const std::string& input) {
   ::Tokenizer tokenizer;
   tokenizer.reset(input.data(), input.size());
   std::vector<Token> tokens;
-  std::string_view text;
-  for (int kind; (kind = tokenizer.get_token(text)) != SLC_TOKEN_NONE && tokens.size() < 1000;) {
-    tokens.push_back({kind, std::string(text)});
+  for (slc_scan::Token token; (token = tokenizer.get_token()).kind != SLC_TOKEN_NONE && tokens.size() < 1000;) {
+    if (token.has_value) {
+      EXPECT_EQ(token.value, slc_text_to_float(token.text)) << "token \"" << token.text << '"';
+    }
+    tokens.push_back({token.kind, std::string(token.text)});
   }
   return tokens;
 }
 
-// The tokens by the value getter, each checked to come with the value that
-// converting its text gives.
-std::vector<Token> value_tokens_of(const std::string& input) {
+// Each token looked at first and then taken.
+std::vector<Token> peeked_tokens_of(const std::string& input) {
   ::Tokenizer tokenizer;
   tokenizer.reset(input.data(), input.size());
   std::vector<Token> tokens;
-  std::string_view text;
-  float value;
-  for (int kind; (kind = tokenizer.get_value_token(text, value)) != SLC_TOKEN_NONE && tokens.size() < 1000;) {
-    EXPECT_EQ(value, slc_text_to_float(text)) << "token \"" << text << '"';
-    tokens.push_back({kind, std::string(text)});
+  for (;;) {
+    const slc_scan::Token peeked = tokenizer.peek_token();
+    const Token seen{peeked.kind, std::string(peeked.text)};
+    const slc_scan::Token token = tokenizer.get_token();
+    EXPECT_EQ((Token{token.kind, std::string(token.text)}), seen);
+    if (token.kind == SLC_TOKEN_NONE || tokens.size() == 1000) return tokens;
+    tokens.push_back(seen);
   }
-  EXPECT_EQ(value, 0.0f) << "at the end of the input";
-  return tokens;
 }
 
 // A tokenizer on a text of the test's, which must outlive it.
@@ -64,10 +67,10 @@ struct TokenCase {
 
 class TokenSplitting : public TokenizerTest, public ::testing::WithParamInterface<TokenCase> {};
 
-// The getter for declaration values splits the same way.
+// A token looked at before it is taken is the same token.
 TEST_P(TokenSplitting, GivesTheExpectedTokens) {
   EXPECT_EQ(tokens_of(GetParam().input), GetParam().expected) << "input: " << GetParam().input;
-  EXPECT_EQ(value_tokens_of(GetParam().input), GetParam().expected) << "input: " << GetParam().input;
+  EXPECT_EQ(peeked_tokens_of(GetParam().input), GetParam().expected) << "input: " << GetParam().input;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,78 +97,47 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TokenizerTest, LastTokenWithoutLineFeedIsWholeAndEndIsSetWithIt) {
   open_input("version 2.5");
-  std::string_view text;
-  EXPECT_EQ(input.get_token(text), SLC_TOKEN_WORD);
+  EXPECT_EQ(input.get_token().kind, SLC_TOKEN_WORD);
   EXPECT_FALSE(input.at_end());
-  EXPECT_EQ(input.get_token(text), SLC_TOKEN_NUMBER);
-  EXPECT_EQ(text, "2.5");
+  const slc_scan::Token last = input.get_token();
+  EXPECT_EQ(last.kind, SLC_TOKEN_NUMBER);
+  EXPECT_EQ(last.text, "2.5");
   EXPECT_TRUE(input.at_end());
-  text = "untouched";
-  EXPECT_EQ(input.get_token(text), SLC_TOKEN_NONE);
-  EXPECT_EQ(input.get_token(text), SLC_TOKEN_NONE);
-  EXPECT_EQ(text, "untouched");
-}
-
-TEST_F(TokenizerTest, PushBackHoldsOneTokenAndSurvivesTheEndOfInput) {
-  open_input("next");
-  std::string_view text;
-  input.unget_token("first", SLC_TOKEN_WORD);
-  input.unget_token("\"second", SLC_TOKEN_STRING);
-  EXPECT_EQ(input.get_token(text), SLC_TOKEN_STRING);
-  EXPECT_EQ(text, "\"second");
-  EXPECT_EQ(input.get_token(text), SLC_TOKEN_WORD);
-  EXPECT_EQ(text, "next");
-  EXPECT_EQ(input.get_token(text), SLC_TOKEN_NONE);
-  input.unget_token("again", '[');
-  EXPECT_EQ(input.get_token(text), '[');
-  EXPECT_EQ(text, "again");
-  EXPECT_EQ(input.get_token(text), SLC_TOKEN_NONE);
-}
-
-// The loader pushes back the token it has just been given: a text that views
-// the read block and one built by the scans (here across a lone carriage
-// return) must both come back whole.
-TEST_F(TokenizerTest, TheTokenJustDeliveredCanBePushedBack) {
-  open_input("param\r\rdefault next");
-  std::string_view text;
-  for (const char* expected : {"param", "\r", "\r", "default"}) {
-    const int kind = input.get_token(text);
-    ASSERT_EQ(text, expected);
-    input.unget_token(text, kind);
-    EXPECT_EQ(input.get_token(text), kind);
-    EXPECT_EQ(text, expected);
+  for (int call = 0; call < 2; ++call) {
+    const slc_scan::Token none = input.get_token();
+    EXPECT_EQ(none.kind, SLC_TOKEN_NONE);
+    EXPECT_EQ(none.text, "");
   }
-  EXPECT_EQ(input.get_token(text), SLC_TOKEN_WORD);
-  EXPECT_EQ(text, "next");
 }
 
-TEST_F(TokenizerTest, EmptyTextCannotBePushedBack) {
-  open_input("file");
-  std::string_view text;
-  input.unget_token("", SLC_TOKEN_STRING);
-  EXPECT_EQ(input.get_token(text), SLC_TOKEN_WORD);
-  EXPECT_EQ(text, "file");
-}
-
-TEST_F(TokenizerTest, LongTokensAreKeptWhole) {
-  const std::string word(100000, 'w');
-  const std::string quoted(5000, 'q');
-  EXPECT_EQ(tokens_of(word + " \"" + quoted + "\""),
-            (std::vector<Token>{{SLC_TOKEN_WORD, word}, {SLC_TOKEN_STRING, quoted}}));
-  open_input("x");
-  std::string_view text;
-  input.unget_token(word, SLC_TOKEN_WORD);
-  EXPECT_EQ(input.get_token(text), SLC_TOKEN_WORD);
-  EXPECT_EQ(text, word);
+// A token looked at and left is the next token; looking finds the end of the
+// input as reading does, blanks taken.
+TEST_F(TokenizerTest, ATokenLeftIsReadAgainAndTheEndIsFoundByLooking) {
+  open_input("first \"\"  \n");
+  for (int look = 0; look < 2; ++look) EXPECT_EQ(input.peek_token().text, "first");
+  EXPECT_EQ(input.get_token().text, "first");
+  const slc_scan::Token empty = input.peek_token();
+  EXPECT_EQ(empty.kind, SLC_TOKEN_STRING);
+  EXPECT_EQ(empty.text, "");
+  input.take(empty);
+  EXPECT_FALSE(input.at_end());
+  EXPECT_EQ(input.peek_token().kind, SLC_TOKEN_NONE);
+  EXPECT_TRUE(input.at_end());
 }
 
 TEST_F(TokenizerTest, CharacterAccessSeesTheBracketAfterAName) {
-  open_input("Kd[4]");
-  std::string_view text;
-  EXPECT_EQ(input.get_token(text), SLC_TOKEN_WORD);
+  open_input("Kd[4] [");
+  EXPECT_EQ(input.get_token().text, "Kd");
+  EXPECT_FALSE(input.take_char(']'));
   EXPECT_EQ(input.peek_char(), '[');
-  EXPECT_EQ(input.get_char(), '[');
+  EXPECT_TRUE(input.take_char('['));
   EXPECT_EQ(input.peek_char(), '4');
+  EXPECT_EQ(input.get_token().text, "4");
+  EXPECT_TRUE(input.take_char(']'));
+  EXPECT_FALSE(input.take_char('['));  // no blank is skipped
+  EXPECT_EQ(input.get_token().text, "[");
+  EXPECT_TRUE(input.at_end());
+  EXPECT_FALSE(input.take_char('['));  // the last character, taken already
 }
 
 // A carriage return as the last byte of a block: the byte after it, in the
@@ -177,6 +149,7 @@ TEST(TokenizerBlocks, TheEndOfABlockSplitsNothing) {
   const std::string filler = "a" + std::string(block - 2, ' ');
   const std::string long_word(3 * block + 7, 'w');
   const std::string megabytes(4 << 20, 's');
+  const std::string long_number = "1." + std::string(2 * block, '5');
   struct Case {
     std::string input;
     std::vector<Token> tokens;
@@ -187,10 +160,14 @@ TEST(TokenizerBlocks, TheEndOfABlockSplitsNothing) {
       {filler + " 1.5e-3 x", {{SLC_TOKEN_WORD, "a"}, {SLC_TOKEN_NUMBER, "1.5e-3"}, {SLC_TOKEN_WORD, "x"}}},
       {filler + long_word + " 7", {{SLC_TOKEN_WORD, "a"}, {SLC_TOKEN_WORD, long_word}, {SLC_TOKEN_NUMBER, "7"}}},
       {"\"" + long_word + "\r", {{SLC_TOKEN_STRING, long_word}}},
+      {filler + long_number + "e2", {{SLC_TOKEN_WORD, "a"}, {SLC_TOKEN_NUMBER, long_number + "e2"}}},
       {"x \"" + megabytes + "\"\r\n" + megabytes,
        {{SLC_TOKEN_WORD, "x"}, {SLC_TOKEN_STRING, megabytes}, {SLC_TOKEN_WORD, megabytes}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(tokens_of(c.input), c.tokens) << c.input.size() << " bytes";
+  for (const Case& c : cases) {
+    EXPECT_EQ(tokens_of(c.input), c.tokens) << c.input.size() << " bytes";
+    EXPECT_EQ(peeked_tokens_of(c.input), c.tokens) << c.input.size() << " bytes, each looked at first";
+  }
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ class DialogScript : public ::testing::Test {
 
   ScratchDir dir;
   Outputs outputs;
-  ScriptReader reader;
+  ScriptReader reader{SLC_LISTINGS_ON};
 };
 
 TEST_F(DialogScript, EachRecordGivesItsParmBlock) {
@@ -189,13 +189,13 @@ TEST_F(DialogScript, ParmBlocksOfLongTextsAreTheSame) {
 // progress line, no part of a script, and a failed run.
 TEST_F(DialogScript, AResultLostToAWantOfMemoryPutsOnlyItsMessage) {
   ShaderResult result;
-  result.name = "plastic";
+  result.start("lib/plastic");
   result.kind = ARG_TYPE_SURFACE;
-  result.messages = {"a message of the load"};
+  result.messages = "a message of the load";
   result.script = "#\n# Generated from RenderMan Shader plastic.slc\n";
   result.lose_to_out_of_memory();
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(put_result(result, "lib/plastic", outputs.all()));
+  EXPECT_FALSE(put_result(result, outputs.all()));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "zavedo: out of memory while reading lib/plastic\n");
   for (int index = 0; index <= progress; ++index) EXPECT_EQ(outputs.text(index), "") << index;
 }

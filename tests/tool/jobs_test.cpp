@@ -19,15 +19,29 @@ TEST(ParseJobs, TakesPositiveDecimalIntegersOnly) {
   for (const auto& c : cases) EXPECT_EQ(parse_jobs(c.text), c.jobs) << '"' << c.text << '"';
 }
 
-TEST(ListingMode, OnUnlessZeroEagerOnRequest) {
+TEST(ListingMode, TheWordsOfTheModes) {
   const struct {
     const char* text;
-    int mode;
+    bool named;
+    SlcListingMode mode;  // when named
   } cases[] = {
-      {nullptr, SLC_LISTINGS_ON}, {"1", SLC_LISTINGS_ON},        {"", SLC_LISTINGS_ON},      {"00", SLC_LISTINGS_ON},
-      {"0", SLC_LISTINGS_OFF},    {"eager", SLC_LISTINGS_EAGER}, {"EAGER", SLC_LISTINGS_ON}, {"0 ", SLC_LISTINGS_ON},
+      {"off", true, SLC_LISTINGS_OFF},
+      {"on", true, SLC_LISTINGS_ON},
+      {"eager", true, SLC_LISTINGS_EAGER},
+      {"0", true, SLC_LISTINGS_OFF},
+      {"1", false, {}},
+      {"", false, {}},
+      {"EAGER", false, {}},
+      {"Off", false, {}},
+      {"on ", false, {}},
+      {"00", false, {}},
+      {"eagerly", false, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(listing_mode_of(c.text), c.mode) << (c.text != nullptr ? c.text : "unset");
+  for (const auto& c : cases) {
+    SlcListingMode mode = static_cast<SlcListingMode>(-1);
+    EXPECT_EQ(parse_listing_mode(c.text, mode), c.named) << '"' << c.text << '"';
+    EXPECT_EQ(mode, c.named ? c.mode : static_cast<SlcListingMode>(-1)) << '"' << c.text << '"';
+  }
 }
 
 TEST(ParseJobs, LargeValuesGiveTheMostThreads) {

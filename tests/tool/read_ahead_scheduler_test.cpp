@@ -9,7 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <new>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -20,6 +20,7 @@ enum class Kind {
   text,
   module,
   changing_module,           // changes what look-ups read when it loads
+  passing_module,            // changes what look-ups read while loaded, and back when unloaded
   failing,                   // its file cannot be read
   out_of_memory_on_workers,  // its read runs out of memory, but on the writer's thread
   out_of_memory,             // its read runs out of memory on every thread
@@ -27,17 +28,22 @@ enum class Kind {
 
 struct Shader {
   Kind kind = Kind::text;
-  std::size_t bytes = 100;  // what its script takes
-  bool slow = false;        // its read waits until every other shader of its window is read
+  std::size_t bytes = 100;         // what its script takes
+  bool slow = false;               // its read waits until every other shader of its window is read
+  bool across_the_module = false;  // its read on a worker, begun before the module loads, ends once it is written
+  std::chrono::microseconds read_time{0};
 };
 
 // What a place holds: which shader, read under which setting.
 struct Slot {
   std::size_t index = 0;
-  unsigned long generation = 0;
+  int setting = 0;
   bool filled = false;
 };
 
+// The setting that look-ups read is a number: 0 at the start, changed by the
+// changing modules.  Each read notes the setting it read, and each put checks
+// it against the setting in force at the shader's turn, the serial run's.
 class FakeWork final : public ShaderWork {
  public:
   FakeWork(std::vector<Shader> shaders, std::size_t places) : shaders_(std::move(shaders)), slots_(places) {
@@ -45,20 +51,23 @@ class FakeWork final : public ShaderWork {
     out_of_memory_reads_.assign(shaders_.size(), 0);
   }
 
-  bool make_lane(std::size_t) override { return true; }
-
-  ReadTaken read(std::size_t lane, std::size_t index, std::size_t place, ReadContext& context) override {
+  ReadResult read(std::size_t lane, std::size_t index, std::size_t place, ReadContext& context) override {
     const Shader& shader = shaders_[index];
-    slots_[place] = {index, generation_.load(), true};
+    slots_[place] = {index, setting_.load(), true};
     if (shader.kind == Kind::out_of_memory || (shader.kind == Kind::out_of_memory_on_workers && lane != 0)) {
       std::lock_guard lock(mutex_);
       ++out_of_memory_reads_[index];
-      throw std::bad_alloc();
+      slots_[place].filled = false;
+      return {ReadOutcome::lost, 0};
     }
-    context.hold.release();
-    const bool module = shader.kind == Kind::module || shader.kind == Kind::changing_module;
+    const bool module = is_module(shader.kind);
     if (!module) context.found_a_non_module();
     if (shader.slow) wait_until_read(std::min(window_start(lane, index) + slots_.size(), shaders_.size()) - 1);
+    if (shader.across_the_module && lane != 0 && reads_of(index) == 0) {
+      wait_until_the_module_is_written();
+      read_across = true;
+    }
+    std::this_thread::sleep_for(shader.read_time);
     {
       std::lock_guard lock(mutex_);
       ++reads_[index];
@@ -69,24 +78,35 @@ class FakeWork final : public ShaderWork {
     }
     if (!context.reserve(shader.bytes)) return {ReadOutcome::handed_back, 0};
     note_read(shader.bytes);
-    return {ReadOutcome::read, shader.bytes};
+    return {ReadOutcome::ready, shader.bytes};
   }
 
   void forget(std::size_t place) override { slots_[place].filled = false; }
 
-  bool put_unread(std::size_t place) override {
+  bool put_lost(std::size_t place) override {
     const Slot slot = slots_[place];
     EXPECT_FALSE(slot.filled);
     order.push_back(slot.index);
     ++puts_;
-    generation_of.push_back(slot.generation);
-    unread.push_back(slot.index);
+    lost.push_back(slot.index);
+    flushed_ = false;
     return false;
   }
 
   bool write_module(std::size_t place) override {
+    EXPECT_TRUE(flushed_) << "a module loaded with output not handed to the system";
     const Slot slot = take(place);
-    if (shaders_[slot.index].kind == Kind::changing_module) ++generation_;
+    switch (shaders_[slot.index].kind) {
+      case Kind::changing_module:
+        ++setting_;
+        break;
+      case Kind::passing_module:
+        pass_through_another_setting();
+        break;
+      default:
+        break;
+    }
+    modules_written_.fetch_add(1);
     return true;
   }
 
@@ -97,13 +117,23 @@ class FakeWork final : public ShaderWork {
     return shaders_[slot.index].kind != Kind::failing;
   }
 
-  unsigned long search_generation() override { return generation_.load(); }
-  void flush_outputs() override {}
+  unsigned long publish_search_setting() override {
+    if (setting_.load() != published_) {
+      published_ = setting_.load();
+      ++generation_;
+    }
+    publications_.fetch_add(1);
+    return generation_;
+  }
 
-  std::vector<std::size_t> order;            // the shaders put, in order
-  std::vector<std::size_t> unread;           // those put as lost to a want of memory
-  std::vector<unsigned long> generation_of;  // the setting each was looked up under, by put order
-  std::size_t most_outstanding_bytes = 0;    // read and not put yet, at most
+  void flush_outputs() override { flushed_ = true; }
+
+  std::vector<std::size_t> order;          // the shaders put, in order
+  std::vector<std::size_t> lost;           // those put as lost to a want of memory
+  std::vector<std::size_t> stale;          // those put with what a setting other than their turn's gave
+  std::size_t most_outstanding_bytes = 0;  // read and not put yet, at most
+  std::size_t reads_while_loaded = 0;      // reads ended while a passing module was loaded
+  std::atomic<bool> read_across{false};    // a worker's read of the shader across the module waited for it
 
   int reads_of(std::size_t index) {
     std::lock_guard lock(mutex_);
@@ -116,14 +146,48 @@ class FakeWork final : public ShaderWork {
   }
 
  private:
+  static bool is_module(Kind kind) {
+    return kind == Kind::module || kind == Kind::changing_module || kind == Kind::passing_module;
+  }
+
   Slot take(std::size_t place) {
     Slot slot = slots_[place];
     EXPECT_TRUE(slot.filled) << "place " << place << " put twice or never read";
     slots_[place].filled = false;
     order.push_back(slot.index);
     ++puts_;
-    generation_of.push_back(slot.generation);
+    if (slot.setting != setting_.load()) stale.push_back(slot.index);
+    flushed_ = false;
     return slot;
+  }
+
+  // While loaded, the module has the look-ups read another setting until
+  // three reads ended, and then publishes it, as the writer does between a
+  // module's load and its unload; unloading it brings the setting back.
+  void pass_through_another_setting() {
+    const int before = setting_.load();
+    setting_ = before + 100;
+    {
+      std::unique_lock lock(mutex_);
+      const std::size_t reads_before = read_count_;
+      EXPECT_TRUE(changed_.wait_for(lock, 20s, [&] { return read_count_ >= reads_before + 3; }))
+          << "no reads went on while the module was loaded";
+      reads_while_loaded = read_count_ - reads_before;
+    }
+    publish_search_setting();
+    setting_ = before;
+  }
+
+  // Until the module is written and the setting published after it, and a
+  // little more, so that the writer has taken the new generation.
+  void wait_until_the_module_is_written() {
+    const unsigned publications = publications_.load();
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while ((modules_written_.load() == 0 || publications_.load() == publications) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
+    std::this_thread::sleep_for(20ms);
   }
 
   // Where the window of a slow shader starts once its reader waits: at the
@@ -147,7 +211,12 @@ class FakeWork final : public ShaderWork {
 
   const std::vector<Shader> shaders_;
   std::vector<Slot> slots_;
-  std::atomic<unsigned long> generation_{0};
+  std::atomic<int> setting_{0};  // what look-ups read now
+  int published_ = 0;            // the setting published last, on the writer's thread
+  unsigned long generation_ = 0;
+  std::atomic<unsigned> publications_{0};
+  std::atomic<unsigned> modules_written_{0};
+  bool flushed_ = true;               // nothing was put since the outputs were handed over
   std::atomic<std::size_t> puts_{0};  // the shaders put so far
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -202,31 +271,52 @@ TEST(ReadAheadScheduler, ShadersArePutInOrderWhateverReadsFirst) {
   }
 }
 
-TEST(ReadAheadScheduler, ShadersLookedUpBeforeAModuleChangedTheSettingAreLookedUpAgain) {
+TEST(ReadAheadScheduler, ShadersReadWithASettingThatAModuleChangedAreReadAgain) {
   struct Case {
     const char* what;
     Kind module;
-    unsigned long after;  // the setting the shaders after the module are put with
-    int reads_after;      // how often each is read
+    bool slow_before;      // every shader is read ahead before the module loads
+    bool across;           // the read of the shader after it began before the module and ends after
+    bool changes_setting;  // what look-ups read differs after the module
   };
   const Case cases[] = {
-      {"a module that changes what look-ups read", Kind::changing_module, 1, 2},
-      {"a module that changes nothing: each shader looked up once", Kind::module, 0, 1},
+      {"a module that changes what look-ups read", Kind::changing_module, true, false, true},
+      {"a module that changes nothing: each shader read once", Kind::module, true, false, false},
+      {"a read in progress while the module changes the setting", Kind::changing_module, false, true, true},
+      {"a module that changes the setting while loaded only", Kind::passing_module, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    constexpr std::size_t count = 30;
+    constexpr std::size_t count = 40;
     constexpr std::size_t module = 10;
     std::vector<Shader> shaders(count);
+    // Reads that take a while go on when the writer comes to the module.
+    if (c.module == Kind::passing_module) {
+      for (Shader& shader : shaders) shader.read_time = 1ms;
+    }
     shaders[module].kind = c.module;
-    // Every shader is looked up ahead before the module loads.
-    shaders[module - 1].slow = true;
+    shaders[module - 1].slow = c.slow_before;
+    shaders[module + 1].across_the_module = c.across;
     FakeWork work(shaders, 4 * 16);
     run(work, count, 4, 16);
     ASSERT_EQ(work.order, in_order(count));
+    EXPECT_EQ(work.stale, std::vector<std::size_t>{});
+    if (c.module == Kind::passing_module) {
+      EXPECT_GE(work.reads_while_loaded, 3u);
+    }
+    // Read once: each shader up to the module, and all after one that
+    // changed nothing; those after a change were read twice, or once if read
+    // after it.
+    const bool once_after = !c.changes_setting && c.module != Kind::passing_module;
     for (std::size_t i = 0; i < count; ++i) {
-      EXPECT_EQ(work.generation_of[i], i > module ? c.after : 0) << i;
-      EXPECT_EQ(work.reads_of(i), i > module ? c.reads_after : 1) << i;
+      if (i <= module || once_after) {
+        EXPECT_EQ(work.reads_of(i), 1) << i;
+      } else {
+        EXPECT_LE(work.reads_of(i), 2) << i;
+      }
+    }
+    if (work.read_across) {
+      EXPECT_EQ(work.reads_of(module + 1), 2);
     }
   }
 }
@@ -294,7 +384,7 @@ TEST(ReadAheadScheduler, AReadThatRunsOutOfMemoryIsReadAgainAtItsTurnOrPutAsLost
       EXPECT_LE(work.out_of_memory_reads_of(index), c.most_failed) << index;
     }
     const std::vector<std::size_t> lost = c.put ? std::vector<std::size_t>{} : std::vector<std::size_t>{0, 7, 8, 29};
-    EXPECT_EQ(work.unread, lost);
+    EXPECT_EQ(work.lost, lost);
     EXPECT_EQ(std::count(result.results.begin(), result.results.end(), false), c.put ? 0 : 4);
   }
 }

@@ -7,6 +7,8 @@
 // tokenizer's speed must keep this check passing.
 #include "checks/tokenizer_agreement.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -38,17 +40,13 @@ class PlainTokenizer {
     return consumed;
   }
 
-  void unget(const std::string& text, int kind) {
-    pushback_ = text;
-    pushback_kind_ = kind;
+  bool take_char(int c) {
+    if (at_end || lookahead != c) return false;
+    get_char();
+    return true;
   }
 
   int get_token(std::string& text) {
-    if (!pushback_.empty()) {
-      text = pushback_;
-      pushback_.clear();
-      return pushback_kind_;
-    }
     if (at_end) return SLC_TOKEN_NONE;
     while (is_blank(lookahead)) {
       get_char();
@@ -120,8 +118,6 @@ class PlainTokenizer {
   bool next_is(int c) const { return !at_end && lookahead == c; }
 
   std::FILE* file_;
-  std::string pushback_;
-  int pushback_kind_ = 0;
 };
 
 // Pieces that random inputs are made of: every class, both line ends, the
@@ -201,53 +197,50 @@ bool agrees(const std::string& input, std::mt19937& random, long& operations) {
   std::FILE* file = file_with(input);
   if (plain_file == nullptr || file == nullptr) return false;
   Tokenizer tokenizer;
-  tokenizer.reset(fileno(file), input.size());
+  tokenizer.reset(dup(fileno(file)), input.size());  // the tokenizer closes the file it reads
   PlainTokenizer plain(plain_file);
   bool same = same_state(tokenizer, plain);
   const char* operation = "reset";
   for (int step = 0; same && step < 100000 && !(plain.at_end && step > 0 && random() % 4 == 0); ++step) {
     std::string text, plain_text;
-    std::string_view view;
     int kind = 0, plain_kind = 0;
     const unsigned choice = random() % 8;
     switch (choice) {
-      case 0:
-        operation = "get_char";
-        kind = tokenizer.get_char();
-        plain_kind = plain.get_char();
-        break;
-      case 1: {
-        operation = "unget";
-        const std::string back = random() % 3 == 0 ? "" : pieces[random() % std::size(pieces)];
-        tokenizer.unget_token(back, 65);
-        plain.unget(back, 65);
+      case 0: {
+        operation = "take_char";
+        const int c = random() % 2 == 0 && plain.lookahead != '\n' ? plain.lookahead : "[]"[random() % 2];
+        kind = tokenizer.take_char(c);
+        plain_kind = plain.take_char(c);
         break;
       }
+      case 1:
       case 2:
-      case 3:
         operation = "skip_to_declaration";
-        kind = tokenizer.skip_to_declaration(view);
-        text = view;
-        plain_kind = plain.skip_to_declaration(plain_text);
-        if (kind == SLC_TOKEN_NONE) text = plain_text = "";
+        kind = tokenizer.skip_to_declaration();
+        plain_kind = plain.skip_to_declaration(plain_text) != SLC_TOKEN_NONE;
+        plain_text = "";
         break;
       default: {
-        // Both getters split alike; the value getter tests for a number first
-        // and gives the value that the conversion of the token's text gives.
-        const bool value_getter = choice == 4;
-        operation = value_getter ? "get_value_token" : "get_token";
-        view = plain_text = "untouched";
-        float value = 0;
-        kind = value_getter ? tokenizer.get_value_token(view, value) : tokenizer.get_token(view);
-        text = view;
+        // A token looked at first is the token taken next; a number's value,
+        // where the scan converted it, is the conversion of its text.
+        const bool peek_first = choice == 3;
+        operation = peek_first ? "peek_token, get_token" : "get_token";
+        const slc_scan::Token peeked = peek_first ? tokenizer.peek_token() : slc_scan::Token{};
+        const std::string peeked_text(peeked.text);
+        const slc_scan::Token token = tokenizer.get_token();
+        kind = token.kind;
+        text = token.text;
         plain_kind = plain.get_token(plain_text);
-        if (value_getter) {
-          const float converted = kind == SLC_TOKEN_NONE ? 0.0f : slc_text_to_float(plain_text);
-          if (std::memcmp(&value, &converted, sizeof value) != 0) {
-            std::printf("get_value_token gives %a for \"%s\", the conversion %a\n", value, plain_text.c_str(),
-                        converted);
-            same = false;
-          }
+        if (kind == SLC_TOKEN_NONE) plain_text = "";
+        if (peek_first && (peeked.kind != kind || peeked_text != text)) {
+          std::printf("peek_token gives %d \"%s\", get_token then %d \"%s\"\n", peeked.kind, peeked_text.c_str(), kind,
+                      text.c_str());
+          same = false;
+        }
+        const float converted = slc_text_to_float(plain_text);
+        if (token.has_value && std::memcmp(&token.value, &converted, sizeof converted) != 0) {
+          std::printf("the scan gives %a for \"%s\", the conversion %a\n", token.value, plain_text.c_str(), converted);
+          same = false;
         }
         break;
       }
