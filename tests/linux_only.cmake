@@ -32,6 +32,12 @@ set(zavedo_linux_only
     "FIFOs"
   cli/listing_unreadable_directory
     "a directory without read permission, entered by the user nobody"
+  cli_tests:NameList.TwentyThousandNamesGiveWhatTheSameArgumentsGive
+    "20000 arguments, more than a Windows command line holds"
+  cli_tests:NameList.EightyThousandNamesEachGetTheirLineAndScript
+    "80000 shaders, each looked up through Wine's server, take many minutes"
+  cli_tests:NameList.AClosedStandardInputIsAListThatCannotBeRead
+    "standard input is closed by a POSIX shell"
   cli/listing_odd_path_elements
     "a file whose name holds a '\\', which Windows takes for a directory separator"
 )
@@ -63,14 +69,17 @@ function(zavedo_drop_left_out_sources target directory)
   set_target_properties(${target} PROPERTIES SOURCES "${kept}")
 endfunction()
 
-# The golden cases of tests/fixtures/cli that this build leaves out, as a
-# GoogleTest filter that excludes them (':'-separated, without the '-').
-function(zavedo_left_out_cases result)
+# The golden cases of tests/fixtures/cli and the cases of `program` that
+# this build leaves out, as a GoogleTest filter that excludes them
+# (':'-separated, without the '-').
+function(zavedo_left_out_cases program result)
   set(filter)
   if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
     foreach(name IN LISTS zavedo_linux_only)
       if(name MATCHES "^cli/([a-z_0-9]+)$")
         list(APPEND filter "Cases/Golden.OutputMatches/${CMAKE_MATCH_1}")
+      elseif(name MATCHES "^${program}:([A-Za-z0-9_.]+)$")
+        list(APPEND filter "${CMAKE_MATCH_1}")
       endif()
     endforeach()
   endif()

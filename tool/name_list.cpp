@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tool/shader_arguments.h"
+#include "tool/system.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ std::string list_title(std::string_view source) {
 ListProblem read_name_list(const char* source, const std::function<void(std::string_view, std::size_t)>& take) {
   const bool from_input = std::strcmp(source, "-") == 0;
   std::FILE* const file = from_input ? stdin : std::fopen(source, "rb");
-  if (file == nullptr) return unreadable(errno);
+  if (file == nullptr) return unreadable(system_open_error(source, errno));
   LineSplitter lines(take);
   char block[1 << 16];
   int error = 0;

@@ -35,6 +35,11 @@ int system_close(int descriptor);
 // repeating an interrupted one: 0, or the errno of the write that failed.
 int system_write_all(int descriptor, const char* text, std::size_t length);
 
+// The errno that tells why file `path` could not be opened for reading,
+// given the one the open set: Windows refuses to open a directory with
+// EACCES, which is EISDIR here, as on POSIX systems.
+int system_open_error(const char* path, int error);
+
 // Whether `descriptor` is a terminal.
 bool system_is_terminal(int descriptor);
 

@@ -47,6 +47,8 @@ int system_write_all(int descriptor, const char* text, std::size_t length) {
   return 0;
 }
 
+int system_open_error(const char*, int error) { return error; }
+
 bool system_is_terminal(int descriptor) { return isatty(descriptor) == 1; }
 
 std::tm system_local_time(std::time_t when) {

@@ -46,6 +46,12 @@ int system_write_all(int descriptor, const char* text, std::size_t length) {
   return 0;
 }
 
+int system_open_error(const char* path, int error) {
+  const DWORD attributes = GetFileAttributesA(path);
+  const bool directory = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return error == EACCES && directory ? EISDIR : error;
+}
+
 bool system_is_terminal(int descriptor) { return _isatty(descriptor) != 0; }
 
 std::tm system_local_time(std::time_t when) {

@@ -301,15 +301,15 @@ TEST_F(ReaderInstance, AReaderOnThePublishedSettingSearchesWhatWasPublished) {
     return where;
   };
   EXPECT_EQ(found("one"), SLC_FOUND_NONE) << "nothing published yet: no search path";
-  setenv("SHADERS", "first", 1);
+  set_variable("SHADERS", "first");
   slc_publish_search_setting();
-  setenv("SHADERS", "second", 1);
+  set_variable("SHADERS", "second");
   EXPECT_EQ(found("one"), SLC_FOUND_TEXT);
   EXPECT_EQ(found("two"), SLC_FOUND_NONE);
-  setenv("ZARNSHADERS", "second", 1);
+  set_variable("ZARNSHADERS", "second");
   slc_publish_search_setting();
-  unsetenv("ZARNSHADERS");
-  unsetenv("SHADERS");
+  unset_variable("ZARNSHADERS");
+  unset_variable("SHADERS");
   EXPECT_EQ(found("one"), SLC_FOUND_NONE);
   EXPECT_EQ(found("two"), SLC_FOUND_TEXT);
   // Back to the environment, which names no directory now.
