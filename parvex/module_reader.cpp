@@ -77,8 +77,8 @@ void read_parameter(HeldShader& shader, const PARAM_INFO& info) {
 // whose pointers leave it is past the end of a table that lacks its end
 // record, where the platform does not tell the table's size.
 bool within_module(void* module, const PARAM_INFO& info) {
-  for (const void* data : {static_cast<const void*>(info.param_name), static_cast<const void*>(info.space),
-                           info.default_value}) {
+  for (const void* data :
+       {static_cast<const void*>(info.param_name), static_cast<const void*>(info.space), info.default_value}) {
     if (data != nullptr && !platform_library_may_hold(module, data)) return false;
   }
   return true;

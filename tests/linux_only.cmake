@@ -38,6 +38,8 @@ set(zavedo_linux_only
     "80000 shaders, each looked up through Wine's server, take many minutes"
   cli_tests:NameList.AClosedStandardInputIsAListThatCannotBeRead
     "standard input is closed by a POSIX shell"
+  cli/listing_large_directory
+    "a listing of 20000 files, and listings are read on Linux only: making the files takes Wine a minute"
   cli/listing_odd_path_elements
     "a file whose name holds a '\\', which Windows takes for a directory separator"
 )

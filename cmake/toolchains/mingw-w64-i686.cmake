@@ -10,6 +10,11 @@ set(zavedo_mingw_triple i686-w64-mingw32)
 set(CMAKE_C_COMPILER ${zavedo_mingw_triple}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${zavedo_mingw_triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${zavedo_mingw_triple}-windres)
+# Floating point in SSE2 registers, as on x86_64, not on the x87 stack,
+# whose wider intermediates would round the matrix math and the numbers
+# read differently.  Every processor that runs Windows 8 or later has SSE2.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
 set(CMAKE_FIND_ROOT_PATH /usr/${zavedo_mingw_triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -1,6 +1,4 @@
 // Starting a program on POSIX systems: fork and execve.
-#include "common/program_runner.h"
-
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -8,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/program_runner.h"
 #include "common/scratch_dir.h"
 #include "common/test_system.h"
 

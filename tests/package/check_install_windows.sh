@@ -44,7 +44,8 @@ strays=$("$objdump" -p "$prefix/bin/parvex.dll" | sed -n '/\[Ordinal\/Name Point
 # gives its standard output with the line ends a C program's text mode
 # writes there (CR LF) turned into LF.
 run() {
-  ( cd "$work" && ZARNSHADERS=$examples "$@" ) | tr -d '\r'
+  ( cd "$work" && ZARNSHADERS=$examples "$@" ) >"$work/raw.txt" || return 1
+  tr -d '\r' <"$work/raw.txt"
 }
 
 for link in shared static; do

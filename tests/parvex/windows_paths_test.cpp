@@ -146,7 +146,8 @@ TEST_F(WindowsPaths, ModuleTheLoaderRefusesGivesTheSystemsText) {
     slc_reader_set_message_callback(reader.get(), collect, &delivered);
     EXPECT_EQ(slc_reader_load(reader.get(), "s"), -1);
     EXPECT_EQ(slc_reader_reason(reader.get()), SLC_REASON_MODULE_REFUSED);
-    EXPECT_EQ(delivered, "find_dso error: " + error + "\nFound DSO ./s.intelnt.slc, but couln't dlopen: " + error + "\n");
+    EXPECT_EQ(delivered,
+              "find_dso error: " + error + "\nFound DSO ./s.intelnt.slc, but couln't dlopen: " + error + "\n");
     slc_reader_release(reader.get());
   }
 }

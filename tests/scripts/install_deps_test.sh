@@ -33,6 +33,7 @@ run_case() {
   fake dpkg-query "for p in $installed; do [ \"\$p\" = all ] || [ \"\$p\" = \"\$3\" ] && { printf 'install ok installed'; exit 0; }; done; exit 1"
   fake apt-get "echo \"apt-get \$*\" >>'$case_dir/calls'"
   fake id "echo $uid"
+  fake dpkg "if [ \"\$1\" = --print-foreign-architectures ]; then cat '$case_dir/architectures' 2>/dev/null; else echo \"dpkg \$*\" >>'$case_dir/calls'; fi"
   [ "$sudo" = no ] || fake sudo "echo sudo >>'$case_dir/calls'; exec \"\$@\""
   PATH=$case_dir:$work/bin sh "$script" "$@" >"$case_dir/output" 2>&1
   got=$?
@@ -61,6 +62,18 @@ apt-get install -y -qq valgrind" \
 run_case missing_without_sudo "$base" 1000 no 1 "" \
   "scripts/install-deps: installing valgrind needs root rights, and sudo is not installed;
 run this script as root" valgrind
+
+windows="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 wine32:i386"
+run_case windows_adds_i386 "$base" 0 no 0 \
+  "dpkg --add-architecture i386
+apt-get update -qq
+apt-get install -y -qq $windows" \
+  "scripts/install-deps: adding the i386 architecture for wine32; apt may upgrade some base packages so that their amd64 and i386 versions stay equal
+scripts/install-deps: installing $windows" --windows
+run_case windows_without_wine32 "$base g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine32:i386" \
+  0 no 0 "apt-get update -qq
+apt-get install -y -qq wine64" "scripts/install-deps: installing wine64" --windows
+run_case windows_there "$base $windows" 1000 no 0 "" "" --windows
 
 # No apt-get at all: the list of what to install by other means.
 case_dir=$work/no_apt_get

@@ -17,9 +17,7 @@ TEST(HasSlcSuffix, ExactLowerCaseSuffixOfFourCharacters) {
 
 class BannerTime : public ::testing::Test {
  protected:
-  void SetUp() override {
-    set_variable("TZ", "UTC");
-  }
+  void SetUp() override { set_variable("TZ", "UTC"); }
 };
 
 TEST_F(BannerTime, HasTheFixedFormWithATwoDigitDay) {
