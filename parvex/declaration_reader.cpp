@@ -80,15 +80,12 @@ void read_array_length(Tokenizer& input, SHADER_ARG& arg) {
 
 }  // namespace
 
-// The keyword and the detail word are tested in place, as the words they
-// are; the end of the input counts after the keyword and the token after it.
 BodyPart read_body_part(Tokenizer& input, HeldShader& shader) {
-  if (!input.take_keyword("param")) input.take_keyword("oparam");
-  const bool varying = input.take_keyword("varying");
-  const bool has_detail = varying || input.take_keyword("uniform");
-  if (has_detail && input.at_end()) return BodyPart::end;
-  const Token token = input.get_token();
-  if (!has_detail && input.at_end()) return BodyPart::end;
+  Token token = input.get_token();
+  if (is_declaration_keyword(token.text)) token = input.get_token();
+  if (input.at_end()) return BodyPart::end;
+  const bool varying = spells(token.text, "varying");
+  if (varying || spells(token.text, "uniform")) token = input.get_token();
   if (is_code_keyword(token.text)) return BodyPart::code_section;
 
   const ArgType type = slc_type_of_word(token.text);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <limits>
 #include <new>
-#include <vector>
 
 namespace {
 
@@ -25,9 +25,9 @@ constexpr std::uint64_t size_per_miss = 1024;
 // directory of 125 names (4 KiB) 1.7 ms, the cost of 7 failed tests, and one
 // of 20,000 names (528 KiB) 78 ms, that of 306: about 0.6 failed tests per
 // KiB, against 12 on ext4.  So the same tenth is reached after 2 failed
-// tests plus one per 16 KiB: a directory of up to 500 names or so is read
-// once 2 tests failed there, and each failed test costs a round trip
-// where it costs a microsecond locally.
+// tests plus one per 16 KiB of the directory's size: a directory of up to
+// 500 names or so is read once 2 tests failed there.  Across a site, where a
+// round trip takes milliseconds, the ratio stays about the same.
 constexpr std::uint64_t server_size_per_miss = 16 * 1024;
 
 // Bound on the directories a reader keeps apart (their count grows with
@@ -51,50 +51,8 @@ std::int64_t wall_clock_ns() {
       .count();
 }
 
-bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
 bool has_high_bytes(std::string_view name) {
   return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
-std::string with_case_swapped(std::string_view name) {
-  std::string swapped(name);
-  for (char& c : swapped) {
-    if (is_ascii_letter(c)) c = static_cast<char>(c ^ 0x20);
-  }
-  return swapped;
-}
-
-// What one listing gathers: the names' fingerprints, within the budget, and
-// the case probe: the first name with an ASCII letter, its letters' case
-// swapped, which a directory that compares bytes does not find unless it
-// lists it too.  A directory without such a name holds nothing that folds
-// onto a candidate, since every candidate ends in ".slc".
-struct Gathering {
-  std::size_t room = 0;  // bytes of NameSet the budget leaves
-  std::vector<std::uint32_t> fingerprints;
-  std::string probe;          // empty while no name had a letter
-  bool probe_listed = false;  // the probe is a name of the listing
-
-  static bool take(void* context, std::string_view name) {
-    auto& gathering = *static_cast<Gathering*>(context);
-    if (NameSet::bytes_for(gathering.fingerprints.size() + 1) > gathering.room) return false;
-    gathering.fingerprints.push_back(NameSet::fingerprint(name));
-    if (gathering.probe.empty()) {
-      if (std::any_of(name.begin(), name.end(), is_ascii_letter)) gathering.probe = with_case_swapped(name);
-    } else if (name == gathering.probe) {
-      gathering.probe_listed = true;
-    }
-    return true;
-  }
-};
-
-// Whether the directory at `path` may answer by its listing: one existence
-// test of the probe where its look-ups are not known to compare bytes.  No
-// clear answer, no trust.
-bool compares_bytes(const std::string& path, NameMatching matching, const Gathering& gathering) {
-  if (matching == NameMatching::bytes || gathering.probe.empty() || gathering.probe_listed) return true;
-  return platform_probe_entry((path + gathering.probe).c_str()) == EntryAnswer::absent;
 }
 
 }  // namespace
@@ -121,6 +79,7 @@ void ListingCache::set_mode(int mode) noexcept {
 void ListingCache::drop() noexcept {
   directories_.clear();
   bytes_ = 0;
+  for (DeviceKind& known : devices_) known = DeviceKind{};
   epoch_ = platform_module_epoch();
 }
 
@@ -227,7 +186,7 @@ void ListingCache::revalidate(const std::string& path, Directory& directory) {
   if (directory.state == State::renting) directory.threshold = 0;
   if (directory.state != State::listed && directory.state != State::missing) return;
   DirectoryStamp now;
-  const DirectoryState present = checked_stamps().stamp(path, epoch_, now);
+  const DirectoryState present = platform_directory_stamp(path.c_str(), now);
   if (directory.state == State::missing) {
     if (present != DirectoryState::missing) {
       directory = Directory{};
@@ -279,10 +238,24 @@ bool ListingCache::reading_pays(const std::string& path, Directory& directory) {
   return directory.misses >= directory.threshold;
 }
 
-std::uint32_t ListingCache::misses_that_pay(const std::string& path, const DirectoryStamp& stamp) const {
-  const std::uint64_t per_miss = platform_on_server_file_system(path.c_str()) ? server_size_per_miss : size_per_miss;
+std::uint32_t ListingCache::misses_that_pay(const std::string& path, const DirectoryStamp& stamp) {
+  const bool server_decides = on_server_file_system(path, stamp.device);
+  const std::uint64_t per_miss = server_decides ? server_size_per_miss : size_per_miss;
   return static_cast<std::uint32_t>(
       std::min<std::uint64_t>(base_misses + stamp.size / per_miss, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// A device number names one mounted file system while it stays mounted; one
+// taken over by another file system at worst reads a directory sooner or
+// later than it pays, never wrongly.
+bool ListingCache::on_server_file_system(const std::string& path, std::uint64_t device) {
+  for (const DeviceKind& known : devices_) {
+    if (known.asked && known.device == device) return known.server_decides;
+  }
+  DeviceKind& slot = devices_[next_device_];
+  next_device_ = (next_device_ + 1) % std::size(devices_);
+  slot = DeviceKind{device, true, platform_on_server_file_system(path.c_str())};
+  return slot.server_decides;
 }
 
 void ListingCache::read(const std::string& path, Directory& directory) {
@@ -295,24 +268,15 @@ void ListingCache::read(const std::string& path, Directory& directory) {
 // Reads the directory, leaving it unlisted until the listing is whole and
 // held; what fails for want of memory throws before anything is held.
 void ListingCache::list(const std::string& path, Directory& directory) {
-  Gathering gathering;
-  gathering.room = room();
   const std::int64_t listed_at = wall_clock_ns();
   ++listings_read_;
+  Listing listing;
   DirectoryStamp stamp;
-  NameMatching matching = NameMatching::bytes;
-  const ListResult result = platform_list_directory(path.c_str(), &Gathering::take, &gathering, stamp, matching);
-  if (result != ListResult::listed) {
-    unlist(directory, result == ListResult::missing ? State::missing : State::unlistable);
+  const ReadResult result = read_listing(path, room(), listing, stamp);
+  if (result != ReadResult::listed) {
+    unlist(directory, result == ReadResult::missing ? State::missing : State::unlistable);
     return;
   }
-  if (!compares_bytes(path, matching, gathering)) {
-    unlist(directory, State::unlistable);
-    return;
-  }
-  auto listing = std::make_shared<DirectoryListing>();
-  listing->names.build(gathering.fingerprints);
-  listing->tests_high_bytes = matching == NameMatching::server_decides;
   const bool trusted = revalidatable(stamp, listed_at);
   if (trusted) {
     try {

@@ -39,6 +39,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "parvex/directory_listing.h"
 #include "parvex/listing_registry.h"
 #include "parvex/parvex.h"
 #include "parvex/platform.h"
@@ -105,7 +106,8 @@ class ListingCache {
   void rent(const std::string& path, Directory& directory);
   void revalidate(const std::string& path, Directory& directory);
   bool reading_pays(const std::string& path, Directory& directory);
-  std::uint32_t misses_that_pay(const std::string& path, const DirectoryStamp& stamp) const;
+  std::uint32_t misses_that_pay(const std::string& path, const DirectoryStamp& stamp);
+  bool on_server_file_system(const std::string& path, std::uint64_t device);
   bool share(Directory& directory, const DirectoryStamp& stamp);
   bool share_published(Directory& directory);
   void read(const std::string& path, Directory& directory);
@@ -123,6 +125,16 @@ class ListingCache {
   std::uint64_t generation_ = 0;  // grows when a module ran since the epoch_ before
   Directories directories_;       // "./" for the current directory
   std::size_t bytes_ = 0;         // bytes of every NameSet held, each listing counted once per reader
+  // Devices whose file system was asked whether a server decides its
+  // look-ups, so that a search along one file system asks once, not once a
+  // directory; the oldest answer gives way to a new one.
+  struct DeviceKind {
+    std::uint64_t device = 0;
+    bool asked = false;
+    bool server_decides = false;
+  };
+  DeviceKind devices_[4];
+  std::size_t next_device_ = 0;  // the slot of devices_ that the next new device takes
   std::uint64_t listings_read_ = 0;
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <new>
 
 bool same_state(const DirectoryStamp& a, const DirectoryStamp& b) {
   return a.device == b.device && a.inode == b.inode && a.modified_ns == b.modified_ns && a.changed_ns == b.changed_ns;
@@ -51,36 +50,4 @@ std::pair<std::size_t, std::size_t> ListingRegistry::entries_and_held() {
 ListingRegistry& shared_listings() {
   static ListingRegistry* const registry = new ListingRegistry;
   return *registry;
-}
-
-DirectoryState CheckedStamps::stamp(const std::string& path, std::uint64_t epoch, DirectoryStamp& stamp) {
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    const auto known = epoch == epoch_ ? stamps_.find(path) : stamps_.end();
-    if (known != stamps_.end()) {
-      stamp = known->second.stamp;
-      return known->second.state;
-    }
-  }
-  const DirectoryState state = platform_directory_stamp(path.c_str(), stamp);
-  const std::lock_guard<std::mutex> lock(mutex_);
-  if (epoch < epoch_) return state;
-  if (epoch > epoch_) {
-    stamps_.clear();
-    epoch_ = epoch;
-  }
-  // Kept only when the entry can be had: a check that is not shared is made
-  // again by the next reader.
-  if (stamps_.size() < max_stamps) {
-    try {
-      stamps_.emplace(path, Entry{state, stamp});
-    } catch (const std::bad_alloc&) {
-    }
-  }
-  return state;
-}
-
-CheckedStamps& checked_stamps() {
-  static CheckedStamps* const stamps = new CheckedStamps;
-  return *stamps;
 }

@@ -18,19 +18,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <unordered_map>
 #include <utility>
 
-#include "parvex/name_set.h"
+#include "parvex/directory_listing.h"
 #include "parvex/platform.h"
-
-// One directory's listing as readers hold it.
-struct DirectoryListing {
-  NameSet names;                  // the directory's names
-  bool tests_high_bytes = false;  // names with bytes >= 0x80 are tested, not looked up (a server decides)
-};
-using Listing = std::shared_ptr<const DirectoryListing>;
 
 // Whether two stamps describe the same state of the same directory.
 bool same_state(const DirectoryStamp& a, const DirectoryStamp& b);
@@ -71,34 +63,5 @@ class ListingRegistry {
 // The registry of the process.  Never destroyed, so that a reader on a
 // thread still running at exit can ask.
 ListingRegistry& shared_listings();
-
-// The stamps that readers took of their directories since the last module
-// ran, so that after a module the readers of several threads check each
-// directory once between them, not once each.  A stamp taken in module epoch
-// E is what any reader would have found in epoch E: the epoch moves only once
-// a module's code has run, and then every stamp is dropped.
-class CheckedStamps {
- public:
-  // The state and stamp of directory `path` ("" for the current one) in
-  // module epoch `epoch`, taken now unless a reader took them in that epoch
-  // already.
-  DirectoryState stamp(const std::string& path, std::uint64_t epoch, DirectoryStamp& stamp);
-
- private:
-  // Bound on the directories kept, over every reader; past it, each check
-  // is a reader's own.
-  static constexpr std::size_t max_stamps = 4096;
-  struct Entry {
-    DirectoryState state;
-    DirectoryStamp stamp;
-  };
-
-  std::mutex mutex_;
-  std::uint64_t epoch_ = 0;                        // the module epoch the stamps were taken in
-  std::unordered_map<std::string, Entry> stamps_;  // by directory path, as the readers key them
-};
-
-// The stamps of the process, never destroyed, as shared_listings().
-CheckedStamps& checked_stamps();
 
 #endif  // PARVEX_LISTING_REGISTRY_H

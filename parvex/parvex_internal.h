@@ -75,10 +75,7 @@ struct HeldShader {
   SHADER_ARG& new_arg() {
     if (arg_count == static_cast<int>(arg_blocks.size()) * SLC_MAX_ARGS) add_arg_block();
     SHADER_ARG& arg = arg_at(arg_count);
-    // Copied from a blank record: that compiles to a few vector stores, where
-    // assigning SHADER_ARG{} becomes a string instruction slow to start.
-    static constexpr SHADER_ARG blank{};
-    std::memcpy(&arg, &blank, sizeof arg);
+    arg = SHADER_ARG{};
     return arg;
   }
   void add_arg_block();  // the growth of new_arg()

@@ -58,12 +58,12 @@ bool source_is_empty(const TokenizerState& s) {
   return s.memory_next != nullptr ? s.memory_left == 0 : s.fd < 0 || s.file_left == 0;
 }
 
-// Moves [keep, end) to the front of the block, with the byte before it (the
-// lookahead that stays once the input has ended), reads more behind it and
-// gives where `keep` is now.
-const unsigned char* refill(TokenizerState& s, const unsigned char* keep) {
+// Moves [unread, end) to the front of the block, with the byte before it
+// (the lookahead that stays once the input has ended), reads more behind it
+// and gives where `unread` is now.
+const unsigned char* refill(TokenizerState& s, const unsigned char* unread) {
   unsigned char* base = s.block.get();
-  const std::size_t at = static_cast<std::size_t>(keep - base);
+  const std::size_t at = static_cast<std::size_t>(unread - base);
   const std::size_t from = at > 0 ? at - 1 : 0;
   const std::size_t kept = static_cast<std::size_t>(s.end - base) - from;
   if (kept > (s.block_capacity - stop_bytes) / 2) {

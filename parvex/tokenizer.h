@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -84,23 +83,6 @@ class Tokenizer {
       if (s_.exhausted) return last_token(token);
       refill_at(token.first);
     }
-  }
-  // Takes the next token when its text is `word`, a word of letters: what
-  // peek_token() and a comparison tell, told from the bytes in place for
-  // an identifier that the block holds whole.
-  template <std::size_t size>
-  bool take_keyword(const char (&word)[size]) {
-    constexpr std::ptrdiff_t length = size - 1;
-    const unsigned char* const p = slc_scan::skip_blanks(s_.next);
-    if (s_.end - p >= length + 2 && *p != '"') {
-      if (std::memcmp(p, word, length) != 0 || slc_scan::is_in(p[length], slc_scan::WORD)) return false;
-      s_.next = p + length;
-      return true;
-    }
-    const slc_scan::Token token = peek_token();
-    if (!slc_scan::spells(token.text, word)) return false;
-    take(token);
-    return true;
   }
   // Takes the token that peek_token() gave last.
   void take(const slc_scan::Token& token) { s_.next = token.next; }

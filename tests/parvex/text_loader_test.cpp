@@ -73,6 +73,9 @@ TEST_P(TextBodies, GiveTheExpectedRecords) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextBodies,
     ::testing::Values(
+        BodyCase{"KeywordsAreToldByTheirTextWhateverTheirKind",
+                 "param \"oparam\" \"varying\" \"color\" c 1 2 3 \"world\" \"code\" x \"param\" float f 4\n",
+                 {{"c", ARG_TYPE_COLOR, V, {1, 2, 3}, "world"}, {"f", ARG_TYPE_FLOAT, U, {4}}}},
         BodyCase{"EmptyStringAfterOneValueIsLost",
                  "param uniform point P 1 \"\" param float q 2\n",
                  {{"P", ARG_TYPE_POINT, U, {1, 1, 1}}, {"q", ARG_TYPE_FLOAT, U, {2}}}},

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,35 +123,6 @@ TEST_F(TokenizerTest, ATokenLeftIsReadAgainAndTheEndIsFoundByLooking) {
   EXPECT_FALSE(input.at_end());
   EXPECT_EQ(input.peek_token().kind, SLC_TOKEN_NONE);
   EXPECT_TRUE(input.at_end());
-}
-
-// A keyword is told by the token's text: an identifier or a quoted string,
-// never a longer word, and never one cut by the end of the input.
-TEST(TokenizerKeywords, TakeAKeywordOnlyWhenTheNextTokenIsIt) {
-  const struct {
-    const char* input;
-    bool taken;
-    const char* next;  // the token read after the test
-  } cases[] = {
-      {"param x", true, "x"},
-      {"  \n\tparam\r\nx", true, "x"},
-      {"\"param\" x", true, "x"},
-      {"param[2]", true, "["},
-      {"param", true, ""},
-      {"params x", false, "params"},
-      {"param_1", false, "param_1"},
-      {"par am", false, "par"},
-      {"\"param x", false, "param x"},
-      {"1param", false, "1"},
-      {"", false, ""},
-      {"Param", false, "Param"},
-  };
-  for (const auto& c : cases) {
-    ::Tokenizer tokenizer;
-    tokenizer.reset(c.input, std::strlen(c.input));
-    EXPECT_EQ(tokenizer.take_keyword("param"), c.taken) << c.input;
-    EXPECT_EQ(tokenizer.get_token().text, c.next) << c.input;
-  }
 }
 
 TEST_F(TokenizerTest, CharacterAccessSeesTheBracketAfterAName) {

@@ -23,9 +23,10 @@ namespace {
 const char* const heads[] = {
     "param ",         "oparam ",           "param uniform ",  "param varying ",  "",
     "uniform ",       "param param ",      "param\tuniform ", "params uniform ", "param uniformly ",
-    "varying param ", "oparam  varying  ", "param\r\n",       "param_ ",         "oparam\nvarying\t"};
-const char* const types[] = {"float",  "point", "vector", "normal", "color",  "matrix",
-                             "string", "thing", "code",   "floats", "color_", "matrix2"};
+    "varying param ", "oparam  varying  ", "param\r\n",       "param_ ",         "oparam\nvarying\t",
+    "\"param\" ",     "param \"varying\" "};
+const char* const types[] = {"float", "point", "vector", "normal", "color",   "matrix",   "string",
+                             "thing", "code",  "floats", "color_", "matrix2", "\"color\""};
 const char* const names[] = {"Kd", "_a1", "x", "9abc", "\"quoted\"", "[", "n"};
 const char* const values[] = {"0.5",  "-13.25", "1.5e-3",    "7",   "-",  ".",     "1e400", "12345678901234567890",
                               "3end", "\"\"",   "\"world\"", "abc", "+1", "-.5E+", "0",     "2.5e-45"};

@@ -46,21 +46,6 @@ class PlainTokenizer {
     return true;
   }
 
-  // A token read and, when its text is not `word`, put back by rewinding
-  // the file; blanks before the end of the input stay read.
-  bool take_keyword(const char* word) {
-    const long position = std::ftell(file_);
-    const int saved_lookahead = lookahead;
-    const bool saved_at_end = at_end;
-    std::string text;
-    const int kind = get_token(text);
-    if (kind == SLC_TOKEN_NONE || text == word) return kind != SLC_TOKEN_NONE;
-    std::fseek(file_, position, SEEK_SET);
-    lookahead = saved_lookahead;
-    at_end = saved_at_end;
-    return false;
-  }
-
   int get_token(std::string& text) {
     if (at_end) return SLC_TOKEN_NONE;
     while (is_blank(lookahead)) {
@@ -219,40 +204,13 @@ bool agrees(const std::string& input, std::mt19937& random, long& operations) {
   for (int step = 0; same && step < 100000 && !(plain.at_end && step > 0 && random() % 4 == 0); ++step) {
     std::string text, plain_text;
     int kind = 0, plain_kind = 0;
-    // A token that the tokenizer looked at and left may have its blanks taken.
-    bool lookahead_kept = true;
-    const unsigned choice = random() % 9;
+    const unsigned choice = random() % 8;
     switch (choice) {
       case 0: {
         operation = "take_char";
         const int c = random() % 2 == 0 && plain.lookahead != '\n' ? plain.lookahead : "[]"[random() % 2];
         kind = tokenizer.take_char(c);
         plain_kind = plain.take_char(c);
-        break;
-      }
-      case 8: {
-        operation = "take_keyword";
-        const unsigned word = random() % 5;
-        const char* const words[] = {"param", "oparam", "uniform", "varying", "params"};
-        switch (word) {
-          case 0:
-            kind = tokenizer.take_keyword("param");
-            break;
-          case 1:
-            kind = tokenizer.take_keyword("oparam");
-            break;
-          case 2:
-            kind = tokenizer.take_keyword("uniform");
-            break;
-          case 3:
-            kind = tokenizer.take_keyword("varying");
-            break;
-          default:
-            kind = tokenizer.take_keyword("params");
-            break;
-        }
-        plain_kind = plain.take_keyword(words[word]);
-        lookahead_kept = kind != 0;
         break;
       }
       case 1:
@@ -288,8 +246,7 @@ bool agrees(const std::string& input, std::mt19937& random, long& operations) {
       }
     }
     ++operations;
-    same = same && kind == plain_kind && text == plain_text && tokenizer.at_end() == plain.at_end &&
-           (!lookahead_kept || tokenizer.peek_char() == plain.lookahead);
+    same = same && kind == plain_kind && text == plain_text && same_state(tokenizer, plain);
     if (!same) {
       std::printf("%s differs: kind %d \"%s\" at_end %d lookahead %d; plain: kind %d \"%s\" at_end %d lookahead %d\n",
                   operation, kind, text.c_str(), tokenizer.at_end() ? 1 : 0, tokenizer.peek_char(), plain_kind,

@@ -26,22 +26,14 @@ import sys
 import tempfile
 import time
 
-SKIP = 77
-OUTPUTS = ["RMatmosphere.ds", "RMdisplace.ds", "RMlight.ds", "RMshader.ds"]
+from answers import disagreements, skip
 
 # The share's files, and the names asked for with the share's own answer:
 # found through folding or not at all.
 SHARE_FILES = ["Upper.slc", "CAPS.SLC", "plain.slc", "\u00dcber.slc", "mixed.SLC"]
-ASKED = [("upper", True), ("UPPER", True), ("Upper", True), ("caps", True), ("CAPS", True),
-         ("plain", True), ("PLAIN", True), ("\u00fcber", True), ("MIXED", True), ("mixed", True),
-         ("missing", False)]
-
-
-def skip(reason):
-    if os.environ.get("ZAVEDO_REQUIRE_NETWORK"):
-        sys.exit("cannot run: " + reason)
-    print("skipped: " + reason)
-    sys.exit(SKIP)
+ASKED = {"upper": True, "UPPER": True, "Upper": True, "caps": True, "CAPS": True, "plain": True, "PLAIN": True,
+         "\u00fcber": True, "MIXED": True, "mixed": True, "missing": False}
+REQUIRED_BY = "ZAVEDO_REQUIRE_NETWORK"
 
 
 def free_port():
@@ -147,7 +139,7 @@ class Share:
                                 stderr=subprocess.STDOUT, text=True, timeout=60)
         if result.returncode != 0:
             self.stop()
-            skip("smbnetfs cannot mount here: " + result.stdout.strip())
+            skip("smbnetfs cannot mount here: " + result.stdout.strip(), REQUIRED_BY)
         # The port goes into the host's part of the path; a link names the
         # directory without the ':' that would split a search path.
         self.lib = os.path.join(self.root, "lib")
@@ -167,30 +159,15 @@ class Share:
         self.smbd.wait()
 
 
-def run_zavedo(zavedo, cwd, search, listings):
-    for name in OUTPUTS:
-        if os.path.exists(os.path.join(cwd, name)):
-            os.remove(os.path.join(cwd, name))
-    env = {"PATH": "/usr/bin:/bin", "LC_ALL": "C", "TZ": "UTC", "ZARNSHADERS": search,
-           "ZAVEDO_LISTINGS": listings, "ZAVEDO_JOBS": "1"}
-    ran = subprocess.run([zavedo] + [name + ".slc" for name, _ in ASKED], cwd=cwd, env=env,
-                         capture_output=True, timeout=120)
-    outputs = {}
-    for name in OUTPUTS:
-        with open(os.path.join(cwd, name), "rb") as script:
-            outputs[name] = b"".join(line for line in script.readlines() if not line.startswith(b"# Generated: "))
-    return ran.returncode, ran.stdout, ran.stderr, outputs
-
-
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     zavedo, shader = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     for tool in ("smbd", "smbpasswd", "smbnetfs", "fusermount3"):
         if shutil.which(tool) is None:
-            skip("%s is missing (Debian: samba, smbnetfs, fuse3)" % tool)
+            skip("%s is missing (Debian: samba, smbnetfs, fuse3)" % tool, REQUIRED_BY)
     if not os.path.exists("/dev/fuse") or not os.access("/dev/fuse", os.R_OK | os.W_OK):
-        skip("FUSE is not available here (/dev/fuse)")
+        skip("FUSE is not available here (/dev/fuse)", REQUIRED_BY)
 
     root = tempfile.mkdtemp(prefix="zavedo-share-")
     share = None
@@ -198,21 +175,10 @@ def main():
         share = Share(root, shader)
         cwd = os.path.join(root, "run")
         os.makedirs(cwd)
-        plain = run_zavedo(zavedo, cwd, share.lib, "off")
-        failures = []
-        found = plain[1].decode("utf-8", "replace")
-        for name, expected in ASKED:
-            was_found = "Processing shader = %s (unknown)" % name not in found
-            if was_found != expected:
-                failures.append("with the listings off, '%s' %s" % (name, "is not found" if expected else "is found"))
-        for mode in ("on", "eager"):
-            cached = run_zavedo(zavedo, cwd, share.lib, mode)
-            for label, a, b in zip(("status", "standard output", "standard error", "dialog scripts"), plain, cached):
-                if a != b:
-                    failures.append("ZAVEDO_LISTINGS=%s: %s differs from the listings off:\n%r\n%r" % (mode, label, a, b))
+        failures = disagreements(zavedo, cwd, share.lib, ASKED)
         if failures:
             sys.exit("\n".join(failures))
-        print("the same answers with the listings off, on and eager on a case-folding share")
+        print("the same answers with the listings off, on and eager, serial and threaded, on a case-folding share")
     finally:
         if share is not None:
             share.stop()
