@@ -13,6 +13,11 @@ namespace {
 
 constexpr int shader_count = 2000;
 
+// A sanitizer's runtime opens a pipe of its own to test whether memory can
+// be read; at the limit, with none left for it, it reports a fault that is
+// none.  Its build gives it those two descriptors on top of the tool's.
+constexpr unsigned sanitizer_descriptors = ZAVEDO_SANITIZER_DESCRIPTORS;
+
 class Descriptors : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,7 +50,8 @@ struct Limit {
 TEST_F(Descriptors, EnoughForASerialRunIsEnoughForTheThreads) {
   for (const Limit limit : {Limit{8, "1"}, Limit{8, "16"}, Limit{16, "1"}, Limit{16, "16"}}) {
     SCOPED_TRACE(std::to_string(limit.open_files) + " open files, ZAVEDO_JOBS=" + limit.jobs);
-    const ProgramRun run = run_zavedo_in(work.path(), args, {{"ZAVEDO_JOBS", limit.jobs}}, limit.open_files);
+    const ProgramRun run =
+        run_zavedo_in(work.path(), args, {{"ZAVEDO_JOBS", limit.jobs}}, limit.open_files + sanitizer_descriptors);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(same_bytes("stdout", whole.out, run.out));
