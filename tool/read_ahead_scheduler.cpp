@@ -63,7 +63,7 @@ bool ReadAheadScheduler::writer_reads() const { return window_has_room() && (nex
 
 bool ReadAheadScheduler::wake_a_worker() const { return idle_ > 0 && may_take(); }
 
-bool ReadAheadScheduler::wake_every_worker() const {
+bool ReadAheadScheduler::wake_more_workers() const {
   const std::size_t free_places = next_write_ + places_.size() - next_take_;
   return wake_a_worker() && free_places >= places_.size() / 2 && bytes_held_ <= byte_budget_ / 2;
 }
@@ -185,12 +185,16 @@ bool ReadAheadScheduler::write_next() {
     default:
       put = work_.put(place_number);
   }
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   head = Place{};
   ++next_write_;
-  if (wake_every_worker()) wake_workers_.notify_all();
-  if (reserving_ > 0) room_.notify_all();
+  const bool wake = wake_more_workers();
+  const bool room = reserving_ > 0;
   check_invariant();
+  // Woken once the lock is given back, so that they do not wait for it at once.
+  lock.unlock();
+  for (int woken = 0; wake && woken < woken_together; ++woken) wake_workers_.notify_one();
+  if (room) room_.notify_all();
   return put;
 }
 

@@ -188,12 +188,15 @@ class ReadAheadScheduler {
   // must also write.
   bool writer_reads() const;
   // Idle workers are woken where more reading is wanted: one whenever the
-  // writer waits for its head (the readers fall behind), and all of them
-  // once half the window and half the budget are free again, not at every
-  // place: each wake-up costs more than looking up
-  // a small shader.  An awake worker goes on taking shaders by itself.
+  // writer waits for its head (the readers fall behind), and two more at
+  // each shader written while half the window and half the budget are free,
+  // not at every place: each wake-up costs more than looking up a small
+  // shader.  An awake worker goes on taking shaders by itself, so a writer
+  // that writes fast soon has them all awake, and one slowed by modules
+  // wakes only those it keeps busy.
+  static constexpr int woken_together = 2;
   bool wake_a_worker() const;
-  bool wake_every_worker() const;
+  bool wake_more_workers() const;
   // A reading thread may render a script of `bytes` for shader `index`.
   bool room_for(std::size_t index, std::size_t bytes) const;
 

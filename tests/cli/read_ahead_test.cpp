@@ -237,8 +237,11 @@ class ReadAheadAcrossModules : public ::testing::Test {
       }
     }
     // Each module twice over the run, then the one that enters "elsewhere"
-    // for good, and the others again after it.
-    const char* const modules[] = {"setsshaders", "visitsdir", "unsetspath", "setspath", "setspathatunload"};
+    // for good, and the others again after it.  The one that visits
+    // "elsewhere" comes first, while the reading threads are at work on the
+    // shaders after it: after a module that changes the setting, the writer
+    // reads those again itself, and the others wait for room.
+    const char* const modules[] = {"visitsdir", "setsshaders", "unsetspath", "setspath", "setspathatunload"};
     int copies = 0;
     const auto module_argument = [&](const char* module) {
       const std::string copy = "m" + std::to_string(copies++) + "_" + module;
@@ -250,6 +253,9 @@ class ReadAheadAcrossModules : public ::testing::Test {
     };
     for (int i = 0; i < shaders; ++i) {
       args.push_back("t" + std::to_string(i) + ".slc");
+      // Once just after the reading threads started, when they read the
+      // shaders right behind the module while it stays in "elsewhere".
+      if (i == 1) args.push_back(module_argument("visitsdir"));
       if (i % 37 != 20) continue;
       const int module = i / 37;
       args.push_back(module_argument(module == 10 ? "entersdir" : modules[module % std::size(modules)]));
