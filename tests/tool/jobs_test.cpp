@@ -39,7 +39,7 @@ TEST(ListingMode, TheWordsOfTheModes) {
       {"00", false, {}},
       {"eagerly", false, {}},
   };
-  // A word that names no mode leaves the mode as it was, whichever it was.
+  // A text that names no mode leaves the mode as it was, whatever it was.
   for (const auto& c : cases) {
     for (const SlcListingMode before : {SLC_LISTINGS_OFF, SLC_LISTINGS_EAGER}) {
       SlcListingMode mode = before;
