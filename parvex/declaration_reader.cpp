@@ -13,6 +13,8 @@ namespace {
 using slc_scan::spells;
 using slc_scan::Token;
 
+constexpr std::string_view detail_words[] = {"varying", "uniform"};
+
 bool is_code_keyword(std::string_view text) {
   return spells(text, "initcode") || spells(text, "local") || spells(text, "code");
 }
@@ -80,19 +82,27 @@ void read_array_length(Tokenizer& input, SHADER_ARG& arg) {
 
 }  // namespace
 
+// The keyword, the detail word and the type word are each taken when the
+// next token is one; the end of the input counts after the keyword and the
+// token after it.
 BodyPart read_body_part(Tokenizer& input, HeldShader& shader) {
-  Token token = input.get_token();
-  if (is_declaration_keyword(token.text)) token = input.get_token();
-  if (input.at_end()) return BodyPart::end;
-  const bool varying = spells(token.text, "varying");
-  if (varying || spells(token.text, "uniform")) token = input.get_token();
-  if (is_code_keyword(token.text)) return BodyPart::code_section;
+  input.take_word_of(declaration_keywords, 2);
+  const int detail = input.take_word_of(detail_words, 2);
+  if (detail >= 0 && input.at_end()) return BodyPart::end;
+  const int typed = input.take_word_of(slc_type_words, slc_declared_type_count);
+  if (typed < 0) {
+    const Token token = input.get_token();
+    if (detail < 0 && input.at_end()) return BodyPart::end;
+    if (is_code_keyword(token.text)) return BodyPart::code_section;
+  } else if (detail < 0 && input.at_end()) {
+    return BodyPart::end;
+  }
 
-  const ArgType type = slc_type_of_word(token.text);
+  const ArgType type = typed >= 0 ? slc_declared_types[typed] : ARG_TYPE_UNKNOWN;
   SHADER_ARG& arg = shader.new_arg();
   arg.arg_name = shader.texts.copy(input.get_token().text);
   arg.storage = ARG_STORAGE_PARAMETER;
-  arg.detail = varying ? ARG_DETAIL_VARYING : ARG_DETAIL_UNIFORM;
+  arg.detail = detail == 0 ? ARG_DETAIL_VARYING : ARG_DETAIL_UNIFORM;
   read_array_length(input, arg);
   read_default(input, type, arg, shader.texts);
   arg.arg_type = type;

@@ -178,9 +178,12 @@ struct slc_reader {
 
 // The shader kind named by `word` ("surface", "light", ...); false for any other word.
 bool slc_kind_of_word(std::string_view word, ArgType& kind);
-// The argument type that a declaration's type word names ("float", "point",
-// ...); unknown for any other word.
-ArgType slc_type_of_word(std::string_view word);
+// The argument types that a declaration may name, and their type words
+// ("float", "point", ...), which are their display words; any other word
+// names no type.
+inline constexpr int slc_declared_type_count = 7;
+extern const ArgType slc_declared_types[slc_declared_type_count];
+extern const std::string_view slc_type_words[slc_declared_type_count];
 
 // ---- Loaders --------------------------------------------------------------
 

@@ -68,6 +68,15 @@ bool spells(std::string_view text, const char (&word)[size]) {
   return text.size() == size - 1 && std::memcmp(text.data(), word, size - 1) == 0;
 }
 
+// Whether the bytes at `p` are `word`, a word of letters, and end a word
+// there; the bytes must be in the block, the one after the word included.
+inline bool word_at(const unsigned char* p, std::string_view word) {
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (p[i] != static_cast<unsigned char>(word[i])) return false;
+  }
+  return !is_in(p[word.size()], WORD);
+}
+
 // A line feed, or a carriage return directly followed by one: two bytes.
 inline bool is_line_pair(const unsigned char* p) { return p[0] == '\r' && p[1] == '\n'; }
 

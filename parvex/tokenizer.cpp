@@ -167,6 +167,17 @@ slc_scan::Token Tokenizer::last_token(slc_scan::Token token) {
   return token;
 }
 
+int Tokenizer::take_token_of(const std::string_view* words, int count) {
+  const slc_scan::Token token = peek_token();
+  for (int i = 0; i < count; ++i) {
+    if (token.text == words[i]) {
+      take(token);
+      return i;
+    }
+  }
+  return -1;
+}
+
 bool Tokenizer::skip_to_declaration() {
   for (;;) {
     if (!at_end() && *s_.next == '\n') skip_keywordless_lines(s_);

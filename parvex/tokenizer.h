@@ -42,9 +42,11 @@ struct TokenizerState {
   std::size_t memory_left = 0;          // bytes of it not yet in the block
 };
 
-// Whether a token is one of the two words that begin a declaration.
+// The two words that begin a declaration.
+inline constexpr std::string_view declaration_keywords[] = {"param", "oparam"};
+
 inline bool is_declaration_keyword(std::string_view text) {
-  return slc_scan::spells(text, "param") || slc_scan::spells(text, "oparam");
+  return text == declaration_keywords[0] || text == declaration_keywords[1];
 }
 
 class Tokenizer {
@@ -84,6 +86,22 @@ class Tokenizer {
       refill_at(token.first);
     }
   }
+  // Takes the next token when its text is one of the `count` words at
+  // `words` (words of letters, shorter than word_room - 1) and gives the
+  // word's place among them; -1, taking nothing, when it is none of them.
+  // What peek_token() and a comparison tell, told from the bytes in place
+  // for a token that the block holds whole and that is no quoted string.
+  int take_word_of(const std::string_view* words, int count) {
+    const unsigned char* const p = slc_scan::skip_blanks(s_.next);
+    if (*p == '"' || s_.end - p < word_room) return take_token_of(words, count);
+    for (int i = 0; i < count; ++i) {
+      if (slc_scan::word_at(p, words[i])) {
+        s_.next = p + words[i].size();
+        return i;
+      }
+    }
+    return -1;
+  }
   // Takes the token that peek_token() gave last.
   void take(const slc_scan::Token& token) { s_.next = token.next; }
   slc_scan::Token get_token() {
@@ -96,7 +114,11 @@ class Tokenizer {
   bool skip_to_declaration();
 
  private:
+  static constexpr std::ptrdiff_t word_room = 16;
+
   void start();
+  // take_word_of() for any token.
+  int take_token_of(const std::string_view* words, int count);
   // Scans the token at `first` again with the input behind it in the block.
   void refill_at(const unsigned char* first);
   // A token that reaches the end of the input: a string open there ends there.

@@ -45,9 +45,6 @@ const char* word_of(const char* const (&words)[N], int value) {
   return value >= 0 && static_cast<std::size_t>(value) < N ? words[value] : nullptr;
 }
 
-constexpr ArgType declared_types[] = {ARG_TYPE_FLOAT,  ARG_TYPE_POINT,  ARG_TYPE_COLOR, ARG_TYPE_STRING,
-                                      ARG_TYPE_VECTOR, ARG_TYPE_NORMAL, ARG_TYPE_MATRIX};
-
 struct KindWord {
   const char* word;
   ArgType kind;
@@ -73,16 +70,11 @@ bool slc_kind_of_word(std::string_view word, ArgType& kind) {
   return false;
 }
 
-// The first letters tell the words apart but for one pair, and spare most
-// comparisons of the texts.
-ArgType slc_type_of_word(std::string_view word) {
-  if (word.empty()) return ARG_TYPE_UNKNOWN;
-  for (const ArgType type : declared_types) {
-    const std::string_view type_word = type_words[type];
-    if (type_word[0] == word[0] && type_word == word) return type;
-  }
-  return ARG_TYPE_UNKNOWN;
-}
+const ArgType slc_declared_types[slc_declared_type_count] = {
+    ARG_TYPE_FLOAT, ARG_TYPE_POINT, ARG_TYPE_COLOR, ARG_TYPE_STRING, ARG_TYPE_VECTOR, ARG_TYPE_NORMAL, ARG_TYPE_MATRIX};
+const std::string_view slc_type_words[slc_declared_type_count] = {
+    type_words[ARG_TYPE_FLOAT],  type_words[ARG_TYPE_POINT],  type_words[ARG_TYPE_COLOR], type_words[ARG_TYPE_STRING],
+    type_words[ARG_TYPE_VECTOR], type_words[ARG_TYPE_NORMAL], type_words[ARG_TYPE_MATRIX]};
 
 const char* slc_type_name(int type) {
   constexpr int count = static_cast<int>(sizeof type_words / sizeof type_words[0]);

@@ -13,6 +13,11 @@ namespace {
 
 constexpr int shader_count = 2000;
 
+// The undefined-behaviour checker tests whether memory it looks at can be
+// read by writing it into a pipe of its own; a sanitizer build gives each
+// limit those two descriptors, or the checker reports what it cannot read.
+constexpr unsigned checker_descriptors = ZAVEDO_SANITIZER_DESCRIPTORS;
+
 class Descriptors : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,7 +50,8 @@ struct Limit {
 TEST_F(Descriptors, EnoughForASerialRunIsEnoughForTheThreads) {
   for (const Limit limit : {Limit{8, "1"}, Limit{8, "16"}, Limit{16, "1"}, Limit{16, "16"}}) {
     SCOPED_TRACE(std::to_string(limit.open_files) + " open files, ZAVEDO_JOBS=" + limit.jobs);
-    const ProgramRun run = run_zavedo_in(work.path(), args, {{"ZAVEDO_JOBS", limit.jobs}}, limit.open_files);
+    const ProgramRun run =
+        run_zavedo_in(work.path(), args, {{"ZAVEDO_JOBS", limit.jobs}}, limit.open_files + checker_descriptors);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(same_bytes("stdout", whole.out, run.out));
@@ -58,7 +64,7 @@ TEST_F(Descriptors, EnoughForASerialRunIsEnoughForTheThreads) {
 TEST_F(Descriptors, TooFewGiveTheWholeOutputOrAFailedRun) {
   for (const char* jobs : {"1", "16"}) {
     SCOPED_TRACE(std::string("ZAVEDO_JOBS=") + jobs);
-    const ProgramRun run = run_zavedo_in(work.path(), args, {{"ZAVEDO_JOBS", jobs}}, 7);
+    const ProgramRun run = run_zavedo_in(work.path(), args, {{"ZAVEDO_JOBS", jobs}}, 7 + checker_descriptors);
     const auto outputs = normalised_outputs(work.path());
     const bool whole_output = run.out == whole.out && outputs == whole_outputs;
     EXPECT_TRUE(whole_output || run.status == 1) << run.status;

@@ -266,13 +266,15 @@ TEST_F(ReaderInstance, SearchGenerationMovesOnWithWhatLookUpsRead) {
   };
   Reader reader = new_reader();
   Reader other = new_reader();
+  // A new reader counts from 0; the published count is the process's, moved
+  // on by whatever test ran before in the same process.
+  EXPECT_EQ(slc_reader_search_generation(reader.get()), 0u);
   const std::function<unsigned long()> counts[] = {
       [&] { return slc_reader_search_generation(reader.get()); },
       [] { return slc_publish_search_setting(); },
   };
   for (const auto& count : counts) {
     unsigned long generation = count();
-    EXPECT_EQ(generation, 0u);
     for (const Change& change : changes) {
       SCOPED_TRACE(change.what);
       change.make();

@@ -125,6 +125,37 @@ TEST_F(TokenizerTest, ATokenLeftIsReadAgainAndTheEndIsFoundByLooking) {
   EXPECT_TRUE(input.at_end());
 }
 
+// A word is told by the token's text: an identifier or a quoted string,
+// never a longer word, in the block or across its end.
+TEST(TokenizerWords, TakeAWordOnlyWhenTheNextTokenIsOneOfThem) {
+  constexpr std::string_view words[] = {"param", "oparam"};
+  const std::string far(TokenizerState::block_size - 3, ' ');
+  const struct {
+    std::string input;
+    int taken;
+    const char* next;  // the token read after the test
+  } cases[] = {{"param x", 0, "x"},
+               {"  \n\toparam\r\nx", 1, "x"},
+               {"\"oparam\" x", 1, "x"},
+               {"param[2]", 0, "["},
+               {"param", 0, ""},
+               {"params x", -1, "params"},
+               {"param_1", -1, "param_1"},
+               {"par am", -1, "par"},
+               {"\"param x", -1, "param x"},
+               {"1param", -1, "1"},
+               {"", -1, ""},
+               {"Param", -1, "Param"},
+               {far + "oparam x", 1, "x"},
+               {far + "oparams", -1, "oparams"}};
+  for (const auto& c : cases) {
+    ::Tokenizer tokenizer;
+    tokenizer.reset(c.input.data(), c.input.size());
+    EXPECT_EQ(tokenizer.take_word_of(words, 2), c.taken) << c.input.size() << " bytes: " << c.input.substr(0, 20);
+    EXPECT_EQ(tokenizer.get_token().text, c.next) << c.input.size() << " bytes: " << c.input.substr(0, 20);
+  }
+}
+
 TEST_F(TokenizerTest, CharacterAccessSeesTheBracketAfterAName) {
   open_input("Kd[4] [");
   EXPECT_EQ(input.get_token().text, "Kd");

@@ -37,10 +37,13 @@ TEST(ListingMode, TheWordsOfTheModes) {
       {"00", false, {}},
       {"eagerly", false, {}},
   };
+  // A text that names no mode leaves the mode as it was, whatever it was.
   for (const auto& c : cases) {
-    SlcListingMode mode = static_cast<SlcListingMode>(-1);
-    EXPECT_EQ(parse_listing_mode(c.text, mode), c.named) << '"' << c.text << '"';
-    EXPECT_EQ(mode, c.named ? c.mode : static_cast<SlcListingMode>(-1)) << '"' << c.text << '"';
+    for (const SlcListingMode before : {SLC_LISTINGS_OFF, SLC_LISTINGS_EAGER}) {
+      SlcListingMode mode = before;
+      EXPECT_EQ(parse_listing_mode(c.text, mode), c.named) << '"' << c.text << '"';
+      EXPECT_EQ(mode, c.named ? c.mode : before) << '"' << c.text << '"';
+    }
   }
 }
 

@@ -46,6 +46,23 @@ class PlainTokenizer {
     return true;
   }
 
+  // A token read and, when its text is none of `words`, put back by
+  // rewinding the file; blanks before the end of the input stay read.
+  int take_word_of(const std::string_view* words, int count) {
+    const long position = std::ftell(file_);
+    const int saved_lookahead = lookahead;
+    const bool saved_at_end = at_end;
+    std::string text;
+    if (get_token(text) == SLC_TOKEN_NONE) return -1;
+    for (int i = 0; i < count; ++i) {
+      if (text == words[i]) return i;
+    }
+    std::fseek(file_, position, SEEK_SET);
+    lookahead = saved_lookahead;
+    at_end = saved_at_end;
+    return -1;
+  }
+
   int get_token(std::string& text) {
     if (at_end) return SLC_TOKEN_NONE;
     while (is_blank(lookahead)) {
@@ -201,11 +218,25 @@ bool agrees(const std::string& input, std::mt19937& random, long& operations) {
   PlainTokenizer plain(plain_file);
   bool same = same_state(tokenizer, plain);
   const char* operation = "reset";
+  // A token that the tokenizer looked at and left may have had its blanks
+  // taken, which the plain tokenizer keeps: the lookaheads agree again once
+  // a token is read.
+  bool lookahead_kept = true;
   for (int step = 0; same && step < 100000 && !(plain.at_end && step > 0 && random() % 4 == 0); ++step) {
     std::string text, plain_text;
     int kind = 0, plain_kind = 0;
-    const unsigned choice = random() % 8;
+    unsigned choice = random() % 9;
+    if (choice == 0 && !lookahead_kept) choice = 4;
     switch (choice) {
+      case 8: {
+        static constexpr std::string_view words[] = {"params", "param", "oparam", "uniform", "varying", "code"};
+        operation = "take_word_of";
+        const int first = static_cast<int>(random() % 3), count = 1 + static_cast<int>(random() % 3);
+        kind = tokenizer.take_word_of(words + first, count);
+        plain_kind = plain.take_word_of(words + first, count);
+        lookahead_kept = kind >= 0;
+        break;
+      }
       case 0: {
         operation = "take_char";
         const int c = random() % 2 == 0 && plain.lookahead != '\n' ? plain.lookahead : "[]"[random() % 2];
@@ -216,6 +247,7 @@ bool agrees(const std::string& input, std::mt19937& random, long& operations) {
       case 1:
       case 2:
         operation = "skip_to_declaration";
+        lookahead_kept = true;
         kind = tokenizer.skip_to_declaration();
         plain_kind = plain.skip_to_declaration(plain_text) != SLC_TOKEN_NONE;
         plain_text = "";
@@ -228,6 +260,7 @@ bool agrees(const std::string& input, std::mt19937& random, long& operations) {
         const slc_scan::Token peeked = peek_first ? tokenizer.peek_token() : slc_scan::Token{};
         const std::string peeked_text(peeked.text);
         const slc_scan::Token token = tokenizer.get_token();
+        lookahead_kept = true;
         kind = token.kind;
         text = token.text;
         plain_kind = plain.get_token(plain_text);
@@ -246,7 +279,8 @@ bool agrees(const std::string& input, std::mt19937& random, long& operations) {
       }
     }
     ++operations;
-    same = same && kind == plain_kind && text == plain_text && same_state(tokenizer, plain);
+    same = same && kind == plain_kind && text == plain_text && tokenizer.at_end() == plain.at_end &&
+           (!lookahead_kept || tokenizer.peek_char() == plain.lookahead);
     if (!same) {
       std::printf("%s differs: kind %d \"%s\" at_end %d lookahead %d; plain: kind %d \"%s\" at_end %d lookahead %d\n",
                   operation, kind, text.c_str(), tokenizer.at_end() ? 1 : 0, tokenizer.peek_char(), plain_kind,
