@@ -18,8 +18,8 @@ set(zavedo_linux_only
     "a shim preloaded into zavedo (LD_PRELOAD) makes its system calls fail"
   cli/descriptor_test.cpp
     "zavedo is run under a limit on open files (setrlimit)"
-  cli/fault_test.cpp
-    "/proc, /dev/full, and 100000 arguments, more than a Windows command line holds"
+  cli/fault_linux_test.cpp
+    "/proc, /dev/full, and an argument of 100000 characters, more than a Windows command line holds"
   alloc_fault_tests
     "a shim preloaded into each program (LD_PRELOAD) makes its allocations fail in turn"
   parvex.documents_give_the_reason_texts

@@ -23,8 +23,8 @@ bool system_ready_standard_streams(int& error);
 
 // Opens output file `name` for writing, created when missing: truncated to
 // empty with `truncate`, else for appending.  The descriptor, or -1 with
-// `error` set.  Bytes go to the file unchanged (LF line ends on every
-// system).
+// `error` set (EISDIR for a directory, as on POSIX systems).  Bytes go to
+// the file unchanged (LF line ends on every system).
 int system_open_output(const char* name, bool truncate, int& error);
 
 // Closes `descriptor`: 0, or the errno of a failed close (the descriptor is
@@ -35,9 +35,9 @@ int system_close(int descriptor);
 // repeating an interrupted one: 0, or the errno of the write that failed.
 int system_write_all(int descriptor, const char* text, std::size_t length);
 
-// The errno that tells why file `path` could not be opened for reading,
-// given the one the open set: Windows refuses to open a directory with
-// EACCES, which is EISDIR here, as on POSIX systems.
+// The errno that tells why file `path` could not be opened, given the one
+// the open set: Windows refuses to open a directory with EACCES, which is
+// EISDIR here, as on POSIX systems.
 int system_open_error(const char* path, int error);
 
 // Whether `descriptor` is a terminal.

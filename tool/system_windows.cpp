@@ -29,7 +29,7 @@ bool system_ready_standard_streams(int&) {
 int system_open_output(const char* name, bool truncate, int& error) {
   const int flags = _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT | (truncate ? _O_TRUNC : _O_APPEND);
   const int descriptor = _open(name, flags, _S_IREAD | _S_IWRITE);
-  if (descriptor < 0) error = errno;
+  if (descriptor < 0) error = system_open_error(name, errno);
   return descriptor;
 }
 
@@ -46,6 +46,7 @@ int system_write_all(int descriptor, const char* text, std::size_t length) {
   return 0;
 }
 
+// Windows refuses to open a directory with EACCES.
 int system_open_error(const char* path, int error) {
   const DWORD attributes = GetFileAttributesA(path);
   const bool directory = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
