@@ -5,6 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source .ci/lib.sh
 
+# The comma locale of the locale tests goes by its glibc name, which the
+# Windows C runtime does not know: there those tests skip, as on a machine
+# without the locale.
+unset ZAVEDO_REQUIRE_LOCALE
+
 for arch in x86_64 i686; do
   build=build-windows-$arch
   log "Windows ($arch): build with warnings as errors"
