@@ -90,6 +90,13 @@ def add_program_options(parser):
     parser.add_argument("--measure", required=True, help="the measure launcher")
 
 
+def add_corpus_options(parser, name, shaders):
+    """--work, --shaders and --dirs of a run over one corpus."""
+    parser.add_argument("--work", default="/tmp/zavedo-bench/" + name, help="where the corpus and the runs go")
+    parser.add_argument("--shaders", type=int, default=shaders)
+    parser.add_argument("--dirs", type=int, default=8)
+
+
 def take_program_options(options):
     """Absolute paths of the three programs; sets the launcher for run()."""
     global MEASURE

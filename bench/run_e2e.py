@@ -32,9 +32,7 @@ THREADED_CPU_GOAL = 1.4    # 8 threads / serial zavedo, CPU
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     benchlib.add_program_options(parser)
-    parser.add_argument("--work", default="/tmp/zavedo-bench/e2e", help="where the corpus and the runs go")
-    parser.add_argument("--shaders", type=int, default=5000)
-    parser.add_argument("--dirs", type=int, default=8)
+    benchlib.add_corpus_options(parser, "e2e", 5000)
     parser.add_argument("--pairs", type=int, default=7, help="rounds")
     parser.add_argument("--jobs", type=int, nargs="+", default=[1, 2, 4, 8], help="ZAVEDO_JOBS values to run")
     parser.add_argument("--baseline", help="another zavedo build (an earlier commit) to run in the same rounds")

@@ -155,9 +155,7 @@ def count_calls(log, mountpoint):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     benchlib.add_program_options(parser)
-    parser.add_argument("--work", default="/tmp/zavedo-bench/network", help="where the corpus and the runs go")
-    parser.add_argument("--shaders", type=int, default=1000)
-    parser.add_argument("--dirs", type=int, default=8)
+    benchlib.add_corpus_options(parser, "network", 1000)
     parser.add_argument("--jobs", type=int, default=8)
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--strace", action="store_true", help="also count the system calls of a serial run")
