@@ -8,6 +8,12 @@ function(zavedo_target_options target)
   if(ZAVEDO_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # g++ 12 reports a false overlap inside std::string's operator+ once it
+  # inlines it at -O3 (fixed in g++ 13), so that build does not take its
+  # restrict warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>)
+  endif()
   # The programs and libraries of a Windows build carry their C++ runtime,
   # libgcc and the thread library, so that they need no DLL beside them but
   # the system's.
