@@ -385,12 +385,7 @@ void check_against_clean(const fs::path& directory, const FaultRun& result, cons
     EXPECT_EQ(result.run.status, 0) << result.run.err;
   }
   if (result.run.status == 0) {
-    EXPECT_TRUE(same_bytes("stdout", clean.run.out, result.run.out));
-    EXPECT_TRUE(same_bytes("stderr", clean.run.err, result.run.err));
-    const auto outputs = normalised_outputs(directory);
-    for (const char* name : dialog_script_files) {
-      EXPECT_TRUE(same_bytes(name, clean.outputs.at(name), outputs.at(name)));
-    }
+    expect_same_output(clean.run, clean.outputs, result.run, normalised_outputs(directory));
     return;
   }
   const std::string file = named_file(result.log.faults[0]);

@@ -64,11 +64,7 @@ TEST(NameList, TwentyThousandNamesGiveWhatTheSameArgumentsGive) {
   EXPECT_EQ(by_arguments.run.status, 0);
   EXPECT_EQ(by_list.run.status, 0);
   EXPECT_NE(by_arguments.run.err.find("Unrecognized compiled shader version"), std::string::npos);
-  EXPECT_TRUE(same_bytes("standard output", by_arguments.run.out, by_list.run.out));
-  EXPECT_TRUE(same_bytes("standard error", by_arguments.run.err, by_list.run.err));
-  for (const char* name : dialog_script_files) {
-    EXPECT_TRUE(same_bytes(name, by_arguments.files.at(name), by_list.files.at(name)));
-  }
+  expect_same_output(by_arguments.run, by_arguments.files, by_list.run, by_list.files);
 }
 
 // More names than the system takes on a command line of this length.

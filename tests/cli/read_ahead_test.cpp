@@ -189,11 +189,7 @@ TEST_F(ReadAhead, EveryOutputIsTheSerialRunsByteForByte) {
   EXPECT_GT(serial_outputs.at("RMshader.ds").size(), 1000000u);
 
   EXPECT_EQ(ahead.status, serial.status);
-  EXPECT_TRUE(same_bytes("stdout", serial.out, ahead.out));
-  EXPECT_TRUE(same_bytes("stderr", serial.err, ahead.err));
-  for (const char* name : dialog_script_files) {
-    EXPECT_TRUE(same_bytes(name, serial_outputs.at(name), ahead_outputs.at(name)));
-  }
+  expect_same_output(serial, serial_outputs, ahead, ahead_outputs);
 }
 
 TEST_F(ReadAhead, MessagesAndProgressLinesInterleaveAsInTheSerialRun) {
@@ -290,11 +286,7 @@ TEST_F(ReadAheadAcrossModules, EveryOutputIsTheSerialRunsWhateverTheModulesChang
       const ProgramRun ahead = run_zavedo_in(work.path(), args, env);
       const auto ahead_outputs = normalised_outputs(work.path());
       EXPECT_EQ(ahead.status, serial.status);
-      EXPECT_TRUE(same_bytes("stdout", serial.out, ahead.out));
-      EXPECT_TRUE(same_bytes("stderr", serial.err, ahead.err));
-      for (const char* name : dialog_script_files) {
-        EXPECT_TRUE(same_bytes(name, serial_outputs.at(name), ahead_outputs.at(name)));
-      }
+      expect_same_output(serial, serial_outputs, ahead, ahead_outputs);
     }
   }
 }

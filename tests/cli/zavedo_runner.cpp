@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "common/golden_case.h"
 #include "common/scratch_dir.h"
 
 const char* const dialog_script_files[4] = {"RMatmosphere.ds", "RMdisplace.ds", "RMlight.ds", "RMshader.ds"};
@@ -35,4 +36,13 @@ std::map<std::string, std::string> normalised_outputs(const std::filesystem::pat
     outputs[name] = content;
   }
   return outputs;
+}
+
+void expect_same_output(const ProgramRun& expected, const std::map<std::string, std::string>& expected_outputs,
+                        const ProgramRun& actual, const std::map<std::string, std::string>& actual_outputs) {
+  EXPECT_TRUE(same_bytes("stdout", expected.out, actual.out));
+  EXPECT_TRUE(same_bytes("stderr", expected.err, actual.err));
+  for (const char* name : dialog_script_files) {
+    EXPECT_TRUE(same_bytes(name, expected_outputs.at(name), actual_outputs.at(name)));
+  }
 }

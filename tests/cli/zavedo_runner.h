@@ -31,4 +31,9 @@ std::map<std::string, std::string> normalised_outputs(const std::filesystem::pat
 // The four-line banner with the normalised time line.
 extern const char* const normalised_banner;
 
+// Checks that a run's standard output and standard error, and its four
+// files as normalised_outputs() gives them, are byte for byte another's.
+void expect_same_output(const ProgramRun& expected, const std::map<std::string, std::string>& expected_outputs,
+                        const ProgramRun& actual, const std::map<std::string, std::string>& actual_outputs);
+
 #endif  // ZAVEDO_TESTS_ZAVEDO_RUNNER_H
