@@ -163,7 +163,7 @@ unsigned long slc_publish_search_setting(void) {
   if (taken && published.seen && now == published.setting) return published.generation;
   // A setting that could not be copied counts as changed, and the next call
   // starts afresh; readers then search no environment path until one is.
-  const bool first = !published.seen && published.version.load(std::memory_order_relaxed) == 0;
+  const bool first = published.version.load(std::memory_order_relaxed) == 0;
   published.setting = taken ? std::move(now) : SearchSetting{};
   published.seen = taken;
   if (!first) ++published.generation;
