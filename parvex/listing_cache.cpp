@@ -195,7 +195,7 @@ void ListingCache::revalidate(const std::string& path, Directory& directory) {
     return;
   }
   if (present == DirectoryState::present && directory.revalidatable && same_state(now, directory.stamp)) return;
-  unlist(directory, present == DirectoryState::missing ? State::missing : State::unlistable);
+  unlist(directory, unlisted_state(present == DirectoryState::missing));
   if (present == DirectoryState::present && !share(directory, now)) list(path, directory);
 }
 
@@ -227,7 +227,7 @@ bool ListingCache::reading_pays(const std::string& path, Directory& directory) {
     DirectoryStamp stamp;
     const DirectoryState present = platform_directory_stamp(path.c_str(), stamp);
     if (present != DirectoryState::present) {
-      unlist(directory, present == DirectoryState::missing ? State::missing : State::unlistable);
+      unlist(directory, unlisted_state(present == DirectoryState::missing));
       return false;
     }
     directory.stamp = stamp;
@@ -274,7 +274,7 @@ void ListingCache::list(const std::string& path, Directory& directory) {
   DirectoryStamp stamp;
   const ReadResult result = read_listing(path, room(), listing, stamp);
   if (result != ReadResult::listed) {
-    unlist(directory, result == ReadResult::missing ? State::missing : State::unlistable);
+    unlist(directory, unlisted_state(result == ReadResult::missing));
     return;
   }
   const bool trusted = revalidatable(stamp, listed_at);

@@ -97,6 +97,9 @@ class ListingCache {
   using Directories = std::unordered_map<std::string, Directory, PathHash, std::equal_to<>>;
   using Entry = Directories::value_type;
 
+  // A directory that cannot be listed: missing, or searched by existence tests.
+  static State unlisted_state(bool missing) { return missing ? State::missing : State::unlistable; }
+
   void drop() noexcept;
   bool look_up(const std::string& path, int* fd);
   bool answer(const Directory& directory, const std::string& path, std::string_view name, int* fd);

@@ -227,11 +227,11 @@ bool is_explicit_path(const char* name);
 // that the cache confirmed by opening it is found with `*text_fd` its open
 // descriptor, which the caller owns; else `*text_fd` is -1.
 bool find_in_path(const char* name, const char* search, std::string& found, ListingCache* listings = nullptr);
-int find_shader_in_path(const char* module_name, const char* text_name, const char* search, std::string& found,
-                        ListingCache* listings = nullptr, int* text_fd = nullptr);
+SlcFound find_shader_in_path(const char* module_name, const char* text_name, const char* search, std::string& found,
+                             ListingCache* listings = nullptr, int* text_fd = nullptr);
 // Each element of `search` in turn, the module before the text file.
-int find_shader_along(const char* module_name, const char* text_name, const char* search, std::string& found,
-                      ListingCache* listings = nullptr, int* text_fd = nullptr);
+SlcFound find_shader_along(const char* module_name, const char* text_name, const char* search, std::string& found,
+                           ListingCache* listings = nullptr, int* text_fd = nullptr);
 // The first of search_path_variables that is set, else no directories; read
 // afresh at every load.
 const char* environment_search_path();

@@ -29,7 +29,7 @@ void start_load(slc_reader& reader) {
 
 // The two candidates of shader `name`, tried in the current directory, along
 // the user search path, then along the environment's.
-int find_shader(slc_reader& reader, const char* name) {
+SlcFound find_shader(slc_reader& reader, const char* name) {
   const char* environment_path = search_path_for(reader);
   const std::string module_name = std::string(name) + "." + slc_arch_name() + SLC_FILE_EXTENSION;
   const std::string text_name = std::string(name) + SLC_FILE_EXTENSION;
@@ -37,13 +37,14 @@ int find_shader(slc_reader& reader, const char* name) {
 
   std::string found;
   int* const text_fd = &reader.shader.found_fd;
-  int where = find_shader_in_path(module_name.c_str(), text_name.c_str(), user_path, found, &reader.listings, text_fd);
+  SlcFound where =
+      find_shader_in_path(module_name.c_str(), text_name.c_str(), user_path, found, &reader.listings, text_fd);
   // The bare candidates were just tested; only the environment's directories remain.
   if (where == SLC_FOUND_NONE)
     where =
         find_shader_along(module_name.c_str(), text_name.c_str(), environment_path, found, &reader.listings, text_fd);
   if (where != SLC_FOUND_NONE) reader.shader.found_path = reader.shader.texts.copy(found);
-  reader.found_kind = static_cast<SlcFound>(where);
+  reader.found_kind = where;
   return where;
 }
 
@@ -162,7 +163,7 @@ unsigned long slc_publish_search_setting(void) {
   if (taken && published.seen && now == published.setting) return published.generation;
   // A setting that could not be copied counts as changed, and the next call
   // starts afresh; readers then search no environment path until one is.
-  const bool first = !published.seen && published.version.load(std::memory_order_relaxed) == 0;
+  const bool first = published.version.load(std::memory_order_relaxed) == 0;
   published.setting = taken ? std::move(now) : SearchSetting{};
   published.seen = taken;
   if (!first) ++published.generation;

@@ -66,15 +66,15 @@ bool find_in_path(const char* name, const char* search, std::string& found, List
   return false;
 }
 
-int find_shader_in_path(const char* module_name, const char* text_name, const char* search, std::string& found,
-                        ListingCache* listings, int* text_fd) {
+SlcFound find_shader_in_path(const char* module_name, const char* text_name, const char* search, std::string& found,
+                             ListingCache* listings, int* text_fd) {
   if (find_bare(module_name, found, listings)) return SLC_FOUND_MODULE;
   if (find_bare(text_name, found, listings, text_fd)) return SLC_FOUND_TEXT;
   return find_shader_along(module_name, text_name, search, found, listings, text_fd);
 }
 
-int find_shader_along(const char* module_name, const char* text_name, const char* search, std::string& found,
-                      ListingCache* listings, int* text_fd) {
+SlcFound find_shader_along(const char* module_name, const char* text_name, const char* search, std::string& found,
+                           ListingCache* listings, int* text_fd) {
   std::string element;
   const char* rest = search;
   while (rest != nullptr && *rest != '\0' && (rest = next_path_element(rest, element)) != nullptr) {

@@ -31,8 +31,9 @@ std::string file_system_bytes(py::handle value, const char* what);
 std::optional<std::string> optional_file_system_bytes(py::handle value, const char* what);
 
 // The display word of a type, storage or detail value (slc_type_name(),
-// slc_storage_name(), slc_detail_name()), or the number when it has none.  The words are made at their first use and
-// kept for the process (made again at the next use if memory ran out while they were).
+// slc_storage_name(), slc_detail_name()), or the number when it has none.
+// The words are made at their first use and kept for the process (made
+// again at the next use if memory ran out while they were).
 py::str type_word(int type);
 py::str storage_word(int storage);
 py::str detail_word(int detail);

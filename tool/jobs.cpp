@@ -16,9 +16,8 @@ int parse_jobs(const char* text) {
 }
 
 int default_jobs() {
-  constexpr int most = 16;
-  const long count = system_processor_count();
-  return count < 1 ? 1 : count > most ? most : static_cast<int>(count);
+  constexpr long most = 16;
+  return static_cast<int>(std::clamp(system_processor_count(), 1L, most));
 }
 
 int jobs_of(const char* setting) {

@@ -263,8 +263,8 @@ bool write_dialog_scripts_ahead(ScriptReader& reader, char* const* arguments, st
     scheduler = std::make_unique<ReadAheadScheduler>(*work, count, threads);
   } catch (const std::bad_alloc&) {
     // Without memory for the window, the shaders are read one after the
-    // other, on this thread alone.
-    scheduler.reset();
+    // other, on this thread alone, whose reader searches with the live
+    // setting again once the work is gone.
     work.reset();
     return write_dialog_scripts(reader, arguments, count, outputs, after_each);
   }

@@ -11,11 +11,7 @@
 constexpr std::size_t slc_extension_length = sizeof SLC_FILE_EXTENSION - 1;
 
 // True when `argument` ends in ".slc" (case-sensitive).
-inline bool has_slc_suffix(std::string_view argument) {
-  return argument.size() >= slc_extension_length &&
-         argument.substr(argument.size() - slc_extension_length) == SLC_FILE_EXTENSION;
-}
-inline bool has_slc_suffix(const char* argument) { return has_slc_suffix(std::string_view(argument)); }
+inline bool has_slc_suffix(std::string_view argument) { return argument.ends_with(SLC_FILE_EXTENSION); }
 
 // The shader an argument that has_slc_suffix() accepts names: the argument
 // without its ".slc", a directory part included, in the argument itself, so

@@ -23,17 +23,9 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$build/CMakeCache.txt")
 make_program=$(sed -n 's/^CMAKE_MAKE_PROGRAM:[A-Z]*=//p' "$build/CMakeCache.txt")
 examples=$(cd "$here/../../examples" && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/parvex-package.XXXXXX")
-
-fail() {
-  echo "check_install: $*" >&2
-  exit 1
-}
-trap 'status=$?; if [ $status -ne 0 ]; then echo "check_install: failed, work directory kept: $work" >&2; fi' EXIT
-
-cmake --install "$build" --prefix "$work/staged" >/dev/null
-mv "$work/staged" "$work/prefix"
-prefix=$work/prefix
+# shellcheck source=tests/package/staged_install.sh
+. "$here/staged_install.sh"
+start_check check_install parvex-package "$build"
 
 pc_dir=$(dirname "$(find "$prefix" -name parvex.pc)")
 libdir=$(PKG_CONFIG_PATH=$pc_dir pkg-config --variable=libdir parvex)

@@ -21,17 +21,9 @@ shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 examples=$(cd "$here/../../examples" && pwd)
 objdump=$(sed -n 's/^CMAKE_OBJDUMP:FILEPATH=//p' "$build/CMakeCache.txt")
-work=$(mktemp -d "${TMPDIR:-/tmp}/parvex-package-windows.XXXXXX")
-
-fail() {
-  echo "check_install_windows: $*" >&2
-  exit 1
-}
-trap 'status=$?; if [ $status -ne 0 ]; then echo "check_install_windows: failed, work directory kept: $work" >&2; fi' EXIT
-
-cmake --install "$build" --prefix "$work/staged" >/dev/null
-mv "$work/staged" "$work/prefix"
-prefix=$work/prefix
+# shellcheck source=tests/package/staged_install.sh
+. "$here/staged_install.sh"
+start_check check_install_windows parvex-package-windows "$build"
 for file in bin/zavedo.exe bin/parvex.exe bin/parvex.dll lib/libparvex.dll.a lib/libparvex.a include/parvex/parvex.h \
   lib/cmake/parvex/parvex-config.cmake; do
   [ -f "$prefix/$file" ] || fail "the install has no $file"
